@@ -1,0 +1,27 @@
+#include "engine/Paths.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Paths {
+
+QString home()
+{
+    QString h = QDir::homePath();
+    while (h.size() > 1 && h.endsWith(u'/'))
+        h.chop(1);
+    return h;
+}
+
+QString tilde(const QString &path)
+{
+    const QString h = home();
+    if (path == h)
+        return u"~"_s;
+    if (isInside(path, h))
+        return u"~"_s + path.mid(h.size());
+    return path;
+}
+
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+/// The home folder and the home-relative display form, in one place.
+namespace Paths {
+/// The user's home folder as the system reports it ($HOME), without a trailing "/".
+QString home();
+/// `path` with "~" in place of the home folder prefix.
+QString tilde(const QString &path);
+/// True when `path` lies inside `folder`: it starts with the folder followed by "/".
+inline bool isInside(const QString &path, const QString &folder)
+{
+    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == u'/';
+}
+}

@@ -1,0 +1,107 @@
+#include "engine/Shell.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Shell {
+
+namespace {
+QMutex s_lock;
+QHash<QString, QString> s_overrides;
+}
+
+QString resolve(const QString &tool)
+{
+    {
+        QMutexLocker locker(&s_lock);
+        auto it = s_overrides.constFind(tool);
+        if (it != s_overrides.constEnd())
+            return *it;
+    }
+    const QString dir = qEnvironmentVariable("TIDRA_TOOL_DIR");
+    if (!dir.isEmpty()) {
+        const QFileInfo candidate(dir + u'/' + QFileInfo(tool).fileName());
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.absoluteFilePath();
+    }
+    return tool;
+}
+
+bool exists(const QString &tool)
+{
+    return QFileInfo(resolve(tool)).isFile();
+}
+
+void setOverride(const QString &tool, const QString &path)
+{
+    QMutexLocker locker(&s_lock);
+    if (path.isEmpty())
+        s_overrides.remove(tool);
+    else
+        s_overrides.insert(tool, path);
+}
+
+void clearOverrides()
+{
+    QMutexLocker locker(&s_lock);
+    s_overrides.clear();
+}
+
+Result run(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd, double timeout)
+{
+    QProcess process;
+    process.setProgram(resolve(tool));
+    process.setArguments(args);
+    if (cwd)
+        process.setWorkingDirectory(*cwd);
+    if (mergeErr)
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    else
+        process.setStandardErrorFile(QProcess::nullDevice());
+
+    process.start(QIODevice::ReadOnly);
+    // QProcess falls back to our own folder when the working folder is missing; the tool must not start.
+    if ((cwd && !QFileInfo(*cwd).isDir()) || !process.waitForStarted(-1)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    process.closeWriteChannel();
+
+    QByteArray bytes;
+    QDeadlineTimer deadline = timeout > 0 ? QDeadlineTimer(qint64(timeout * 1000)) : QDeadlineTimer(QDeadlineTimer::Forever);
+    bool terminated = false;
+    // Read as we go so a tool that writes more than a pipe holds never blocks on us.
+    while (process.state() != QProcess::NotRunning) {
+        const int wait = deadline.isForever() ? 1000 : int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000));
+        process.waitForReadyRead(wait);
+        bytes += process.readAllStandardOutput();
+        if (!terminated && !deadline.isForever() && deadline.hasExpired()) {
+            process.terminate();
+            terminated = true;
+        }
+    }
+    process.waitForFinished(-1);
+    bytes += process.readAllStandardOutput();
+
+    Result result;
+    if (process.exitStatus() == QProcess::CrashExit)
+        result.status = process.exitCode() != 0 ? process.exitCode() : (terminated ? 15 : 9);
+    else
+        result.status = process.exitCode();
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    result.out = decoder.hasError() ? QString() : text;
+    return result;
+}
+
+}

@@ -1,0 +1,103 @@
+#include "TempHome.h"
+
+#include "engine/Shell.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class ShellTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void run_data();
+    void run();
+    void timeLimit_data();
+    void timeLimit();
+    void largeOutput();
+    void workingFolder();
+    void seam();
+};
+
+void ShellTest::run_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("mergeErr");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("one line") << u"/bin/echo"_s << QStringList{u"hi"_s} << false << 0 << u"hi\n"_s;
+    QTest::newRow("missing tool") << u"/nonexistent/tool"_s << QStringList{} << true << -1 << QString();
+    QTest::newRow("non-zero") << u"/bin/sh"_s << QStringList{u"-c"_s, u"echo x; exit 3"_s} << false << 3 << u"x\n"_s;
+    QTest::newRow("stderr dropped") << u"/bin/sh"_s << QStringList{u"-c"_s, u"echo e >&2"_s} << false << 0 << QString();
+    QTest::newRow("stderr merged") << u"/bin/sh"_s << QStringList{u"-c"_s, u"echo e >&2"_s} << true << 0 << u"e\n"_s;
+    QTest::newRow("argument unchanged") << u"/usr/bin/printf"_s << QStringList{u"%s"_s, u"a b; $(rm -rf x) *"_s} << false << 0 << u"a b; $(rm -rf x) *"_s;
+    QTest::newRow("invalid utf-8") << u"/usr/bin/printf"_s << QStringList{u"\\377\\376"_s} << false << 0 << QString();
+}
+
+void ShellTest::run()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, args);
+    QFETCH(bool, mergeErr);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    const Shell::Result r = Shell::run(tool, args, mergeErr);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.out, out);
+}
+
+void ShellTest::timeLimit_data()
+{
+    QTest::addColumn<double>("timeout");
+    QTest::addColumn<int>("status");
+    QTest::newRow("terminated") << 0.5 << 15;
+    QTest::newRow("no limit") << 0.0 << 0;
+}
+
+void ShellTest::timeLimit()
+{
+    QFETCH(double, timeout);
+    QFETCH(int, status);
+    QElapsedTimer t;
+    t.start();
+    const Shell::Result r = Shell::run(u"/bin/sh"_s, {u"-c"_s, u"echo start; sleep 2; echo end"_s}, false, {}, timeout);
+    QCOMPARE(r.status, status);
+    QVERIFY(r.out.startsWith(u"start\n"_s));
+    QCOMPARE(r.out.contains(u"end"_s), status == 0);
+}
+
+void ShellTest::largeOutput()
+{
+    const Shell::Result r = Shell::run(u"/bin/sh"_s, {u"-c"_s, u"head -c 5000000 /dev/zero | tr '\\0' a"_s});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out.size(), 5000000);
+}
+
+void ShellTest::workingFolder()
+{
+    TempHome home({u"work/"_s});
+    Shell::Result r = Shell::run(u"/bin/pwd"_s, {}, false, home(u"work"_s));
+    QCOMPARE(r.out.trimmed(), home(u"work"_s));
+    r = Shell::run(u"/bin/pwd"_s, {}, false, home(u"missing"_s));
+    QCOMPARE(r.status, -1);
+    QCOMPARE(r.out, QString());
+}
+
+void ShellTest::seam()
+{
+    TempHome home;
+    QCOMPARE(Shell::resolve(u"/usr/bin/xcrun"_s), u"/usr/bin/xcrun"_s);
+    fakeTool(home(u"bin"_s), u"/usr/bin/xcrun"_s, "echo fake \"$@\"\n");
+    QVERIFY(Shell::exists(u"/usr/bin/xcrun"_s));
+    QCOMPARE(Shell::run(u"/usr/bin/xcrun"_s, {u"simctl"_s}).out, u"fake simctl\n"_s);
+    Shell::setOverride(u"/usr/bin/xcrun"_s, {});
+    qputenv("TIDRA_TOOL_DIR", home(u"bin"_s).toUtf8());
+    QCOMPARE(Shell::resolve(u"/usr/bin/xcrun"_s), home(u"bin/xcrun"_s));
+    QCOMPARE(Shell::resolve(u"/usr/bin/git"_s), u"/usr/bin/git"_s);   // not in the folder: the real one
+    qunsetenv("TIDRA_TOOL_DIR");
+}
+
+QTEST_GUILESS_MAIN(ShellTest)
+#include "shelltest.moc"

@@ -1,0 +1,167 @@
+#include "TempHome.h"
+
+#include "engine/AppSupport.h"
+#include "engine/Prefs.h"
+#include "engine/ScanSnapshot.h"
+#include "engine/Store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class StoreTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void folder();
+    void olderFolderMoved_data();
+    void olderFolderMoved();
+    void override();
+    void loadFailures_data();
+    void loadFailures();
+    void snapshotRoundTrip();
+    void prefsTypes();
+    void keysKeptExactly();
+};
+
+void StoreTest::folder()
+{
+    TempHome home;
+    const QString dir = AppSupport::dir();
+    QVERIFY(dir.startsWith(home.path()));
+    QVERIFY(dir.endsWith(u"/Tidra"_s));
+    QVERIFY(QDir(dir).exists());
+}
+
+void StoreTest::olderFolderMoved_data()
+{
+    QTest::addColumn<bool>("bothExist");
+    QTest::newRow("only older") << false;
+    QTest::newRow("both") << true;
+}
+
+void StoreTest::olderFolderMoved()
+{
+    QFETCH(bool, bothExist);
+    TempHome home;
+    home.write(u".local/share/Kelvra/history.json"_s, "[]");
+    if (bothExist)
+        home.make({u".local/share/Tidra/"_s});
+    QCOMPARE(QFile::exists(AppSupport::dir() + u"/history.json"_s), !bothExist);
+    QCOMPARE(QFile::exists(home(u".local/share/Kelvra"_s)), bothExist);
+}
+
+void StoreTest::override()
+{
+    TempHome home;
+    AppSupport::setOverride(home(u"scratch/a"_s));
+    Store::save(QJsonDocument(QJsonArray{1}), u"x.json"_s);
+    QVERIFY(QFile::exists(home(u"scratch/a/x.json"_s)));
+    QVERIFY(Store::load(u"x.json"_s));
+    AppSupport::setOverride(std::nullopt);
+    QVERIFY(!Store::load(u"x.json"_s));
+}
+
+void StoreTest::loadFailures_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("write");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("syntax error") << QByteArray("{\"date\":") << true;
+}
+
+void StoreTest::loadFailures()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, write);
+    TempHome home;
+    if (write) {
+        QFile f(Store::path(u"scan-cache.json"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QVERIFY(!Store::load(u"scan-cache.json"_s));
+    QVERIFY(!ScanSnapshot::load());
+    if (write) {   // a failed load leaves the file as it was
+        QFile f(Store::path(u"scan-cache.json"_s));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+    }
+}
+
+void StoreTest::snapshotRoundTrip()
+{
+    TempHome home;
+    ScanSnapshot snap;
+    snap.date = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC);
+    CleanItem a;
+    a.name = u"a"_s; a.path = u"/a"_s; a.size = 2048; a.action = CleanAction::deleteContents();
+    CleanItem b = a;
+    b.path = u"/b"_s;
+    snap.items.insert(u"xcode"_s, {a, b});
+    snap.items.insert(u"unknown"_s, {});
+    snap.save();
+
+    const std::optional<ScanSnapshot> back = ScanSnapshot::load();
+    QVERIFY(back);
+    QCOMPARE(back->date, QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
+    QCOMPARE(back->items.keys(), (QStringList{u"unknown"_s, u"xcode"_s}));
+    QCOMPARE(back->items[u"xcode"_s].size(), 2);
+    QCOMPARE(back->items[u"xcode"_s][1].path, u"/b"_s);
+    QVERIFY(back->items[u"xcode"_s][0].id != a.id);
+
+    // One malformed item anywhere makes the whole file load as nothing.
+    QJsonObject doc = snap.toJson().object();
+    QJsonObject items = doc[u"items"_s].toObject();
+    QJsonArray list = items[u"xcode"_s].toArray();
+    QJsonObject bad = list[1].toObject();
+    bad[u"safety"_s] = 7;
+    list[1] = bad;
+    items[u"xcode"_s] = list;
+    doc[u"items"_s] = items;
+    Store::save(QJsonDocument(doc), u"scan-cache.json"_s);
+    QVERIFY(!ScanSnapshot::load());
+}
+
+void StoreTest::prefsTypes()
+{
+    TempHome home;
+    QCOMPARE(Prefs::get(Prefs::lowDiskGB), 50);
+    QCOMPARE(Prefs::get(Prefs::checkUpdates), true);
+    home.settings().setRaw(u"tidra.lowDiskGB"_s, u"80"_s);
+    QCOMPARE(Prefs::get(Prefs::lowDiskGB), 50);
+    home.settings().setRaw(u"tidra.lastAutoScan"_s, 12);
+    QVERIFY(!Prefs::date(Prefs::lastAutoScan));
+    Prefs::set(Prefs::lowDiskGB, 80);
+    Prefs::set(Prefs::lowDiskAlert, true);
+    const QDateTime when(QDate(2026, 5, 6), QTime(7, 8, 9, 500), Qt::UTC);
+    Prefs::setDate(Prefs::lastAutoScan, when);
+
+    // Values survive a restart with their types.
+    SettingsStore reread(home.settings().file());
+    QCOMPARE(reread.intValue(u"tidra.lowDiskGB"_s), 80);
+    QCOMPARE(reread.boolValue(u"tidra.lowDiskAlert"_s), true);
+    QVERIFY(!reread.boolValue(u"tidra.lowDiskGB"_s));
+    QCOMPARE(*reread.dateValue(u"tidra.lastAutoScan"_s), when.addMSecs(-500));
+}
+
+void StoreTest::keysKeptExactly()
+{
+    TempHome home;
+    const QString key = u"tidra.checklist./Users/a/Projects/My App"_s;
+    SettingsStore &standard = SettingsStore::standard();
+    QVERIFY(standard.file().startsWith(home.path()));
+    standard.setBoolList(key, {true, false, true, false, false});
+    standard.setString(u"mirelo.lang"_s, u"en"_s);
+    SettingsStore reread(standard.file());
+    QCOMPARE(reread.keys(), (QStringList{u"mirelo.lang"_s, key}));
+    QCOMPARE(reread.boolListValue(key)->size(), 5);
+    QCOMPARE(reread.stringValue(u"mirelo.lang"_s), u"en"_s);
+}
+
+QTEST_GUILESS_MAIN(StoreTest)
+#include "storetest.moc"
