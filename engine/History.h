@@ -2,8 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <optional>
@@ -14,6 +16,7 @@ struct HistoryItem {
     QString category;
     QString how;
     qint64 size = 0;
+    friend bool operator==(const HistoryItem &, const HistoryItem &) = default;
 };
 
 /// One recorded clean-up.
@@ -31,18 +34,29 @@ struct DaySummary {
     QDate day;
     QList<HistoryEntry> entries;
     qint64 freed() const;
+    /// Things removed that day (not the number of entries).
     qint64 count() const;
 };
 
-/// The clean history in "history.json". Every append goes through one lock, whatever thread calls.
+/// The clean history in "history.json", oldest append first in the file. Every append goes
+/// through one lock, whatever thread calls. Days are calendar days of `zone`, the local one
+/// unless a caller (a test, a self-check) names another.
 namespace History {
-/// Appends one entry, unless `count` is below 1.
+inline constexpr const char16_t *fileName = u"history.json";
+
+/// Appends one entry dated now, unless `count` is below 1. A file that exists but cannot be
+/// read or decoded is first kept aside under a new name, never overwritten.
 void record(qint64 freed, qint64 count, const QString &note, const std::optional<QList<HistoryItem>> &items);
-/// Every entry, newest first; empty when the file is missing or unreadable.
+/// Every entry, newest first (equal dates: the later append first); empty when the file is
+/// missing or unreadable.
 QList<HistoryEntry> all();
 qint64 totalFreed();
-/// Entries grouped by local calendar day, newest day first.
-QList<DaySummary> byDay(const QList<HistoryEntry> &entries);
-/// Bytes freed on the local calendar day of `date`.
-qint64 freed(const QDate &day);
+/// Entries grouped by calendar day, newest day first; each day keeps the order of `entries`.
+QList<DaySummary> byDay(const QList<HistoryEntry> &entries, const QTimeZone &zone = QTimeZone::systemTimeZone());
+/// Bytes freed on calendar day `day` of `zone`.
+qint64 freed(const QDate &day, const QTimeZone &zone = QTimeZone::systemTimeZone());
+
+/// The file's JSON forms. Decoding is all-or-nothing: one bad entry gives nothing.
+QJsonDocument toJson(const QList<HistoryEntry> &entries);
+std::optional<QList<HistoryEntry>> fromJson(const QJsonDocument &doc);
 }
