@@ -1,14 +1,151 @@
-// Placeholder: the scanner core arrives with its own change.
 #include "engine/Scanner.h"
 
+#include "engine/ItemMeta.h"
+#include "engine/Parallel.h"
+#include "engine/Paths.h"
+#include "engine/Shell.h"
+
+#include <QDir>
+#include <QMutex>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace Scanner {
-QString home() { return {}; }
-const QSet<QString> &skipTop() { static const QSet<QString> s; return s; }
-double sizeMaxAge() { return 10800; }
-void setSizeMaxAge(double) {}
-QList<CleanItem> scan(const QString &) { return {}; }
-qint64 size(const QString &) { return 0; }
-SizeMap sizes(const QStringList &) { return {}; }
-SizeMap cachedSizes(const QStringList &, double) { return {}; }
-QStringList children(const QString &) { return {}; }
+
+namespace {
+
+std::atomic<double> s_sizeMaxAge{10800};
+
+// One `du -sk` run. The exit status is ignored on purpose: du still prints the total it could
+// count when some sub-folder is unreadable.
+std::optional<qint64> measure(const QString &path)
+{
+    // A relative path that starts with "-" would reach du as an option.
+    const QString arg = path.startsWith(u'-') ? u"./"_s + path : path;
+    const Shell::Result r = Shell::run(u"/usr/bin/du"_s, {u"-sk"_s, arg});
+    const QStringList pieces = r.out.split(u'\t', Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return std::nullopt;
+    const QString text = pieces.first().trimmed();
+    const qsizetype digitsFrom = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
+    if (text.size() <= digitsFrom)
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 kib = text.toLongLong(&ok, 10);
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1024;
+    if (!ok || kib > limit || kib < -limit)
+        return std::nullopt;
+    return kib * 1024;
+}
+
+bool bySize(const CleanItem &a, const CleanItem &b)
+{
+    return a.size > b.size;
+}
+
+bool bySafetyThenSize(const CleanItem &a, const CleanItem &b)
+{
+    if (a.safety != b.safety)
+        return int(a.safety) < int(b.safety);
+    return a.size > b.size;
+}
+
+}
+
+QString home()
+{
+    return Paths::home();
+}
+
+const QSet<QString> &skipTop()
+{
+    static const QSet<QString> names{u"Library"_s, u"Applications"_s, u"Pictures"_s, u"Music"_s, u"Movies"_s,
+                                     u"Desktop"_s, u"Documents"_s, u"Downloads"_s, u"Public"_s};
+    return names;
+}
+
+double sizeMaxAge()
+{
+    return s_sizeMaxAge.load();
+}
+
+void setSizeMaxAge(double seconds)
+{
+    s_sizeMaxAge.store(seconds);
+}
+
+QList<CleanItem> scan(const QString &id)
+{
+    using Category = QList<CleanItem> (*)();
+    struct Row {
+        QString id;
+        Category run;
+        bool bySafety;
+    };
+    static const Row rows[] = {
+        {u"system"_s, &system, false},      {u"xcode"_s, &xcode, false},
+        {u"dev"_s, &dev, false},            {u"node"_s, &nodeModules, false},
+        {u"worktree"_s, &worktrees, true},  {u"home"_s, &homeFolders, true},
+        {u"downloads"_s, &downloads, true}, {u"big"_s, &bigFiles, false},
+    };
+    const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const Row &r) { return r.id == id; });
+    if (row == std::end(rows))
+        return {};
+    QList<CleanItem> items = ItemMeta::enrich(row->run());
+    std::stable_sort(items.begin(), items.end(), row->bySafety ? &bySafetyThenSize : &bySize);
+    return items;
+}
+
+qint64 size(const QString &path)
+{
+    return measure(path).value_or(0);
+}
+
+SizeMap sizes(const QStringList &paths)
+{
+    SizeMap result;
+    if (paths.isEmpty())
+        return result;
+    QMutex lock;
+    Parallel::forEach(paths.size(), [&](qsizetype i) {
+        const std::optional<qint64> bytes = measure(paths.at(i));
+        if (!bytes)
+            return;
+        QMutexLocker locker(&lock);
+        result.insert(paths.at(i), *bytes);
+    });
+    return result;
+}
+
+SizeMap cachedSizes(const QStringList &paths, double maxAge)
+{
+    SizeMap result = SizeCache::fresh(paths, maxAge);
+    QStringList missing;
+    for (const QString &path : paths) {
+        if (!result.contains(path))
+            missing.append(path);
+    }
+    if (missing.isEmpty())
+        return result;
+    const SizeMap measured = sizes(missing);
+    // Also when every measurement failed: the put still prunes old entries and saves.
+    SizeCache::put(measured);
+    result.insert(measured);
+    return result;
+}
+
+QStringList children(const QString &folder)
+{
+    // System: broken links are listed only with it.
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+}
+
 }

@@ -1,0 +1,76 @@
+#include "engine/Parallel.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace Parallel {
+
+namespace {
+
+QThreadPool &pool()
+{
+    // `du` runs spend most of their time waiting on the disk, so twice the cores keeps them busy.
+    static QThreadPool p;
+    static const bool sized = [] {
+        p.setMaxThreadCount(std::max(8, 2 * QThread::idealThreadCount()));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return p;
+}
+
+struct Loop {
+    qsizetype n = 0;
+    std::function<void(qsizetype)> body;
+    std::atomic<qsizetype> next{0};
+    QMutex lock;
+    QWaitCondition allDone;
+    qsizetype done = 0;
+
+    // Claims indices until none are left. A helper that starts after the caller has returned
+    // finds nothing to claim and never touches `body`.
+    void work()
+    {
+        for (qsizetype i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
+            body(i);
+            QMutexLocker locker(&lock);
+            if (++done == n)
+                allDone.wakeAll();
+        }
+    }
+};
+
+}
+
+int width()
+{
+    return pool().maxThreadCount();
+}
+
+void forEach(qsizetype n, const std::function<void(qsizetype)> &body)
+{
+    if (n <= 0)
+        return;
+    if (n == 1) {
+        body(0);
+        return;
+    }
+    auto loop = std::make_shared<Loop>();
+    loop->n = n;
+    loop->body = body;
+    const qsizetype helpers = std::min<qsizetype>(n - 1, pool().maxThreadCount());
+    for (qsizetype h = 0; h < helpers; ++h)
+        pool().start([loop] { loop->work(); });
+    loop->work();
+    QMutexLocker locker(&loop->lock);
+    while (loop->done < n)
+        loop->allDone.wait(&loop->lock);
+}
+
+}
