@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+/// A newer release found on the code host.
+struct UpdateInfo {
+    QString version;   ///< the tag without leading and trailing "v"/"V"
+    QString tag;       ///< the tag as published
+    QString url;       ///< the release's web page
+    QString notes;
+    std::optional<QString> package;      ///< file name of the update package, as published
+    std::optional<QString> packageURL;
+    std::optional<QString> checksumURL;  ///< the package's SHA-256 file
+
+    friend bool operator==(const UpdateInfo &, const UpdateInfo &) = default;
+};
+
+/// The outcome of one update check.
+struct UpdateResult {
+    enum Kind { Available, Failed, UpToDate };
+    Kind kind = UpToDate;
+    UpdateInfo info;    ///< Available only
+    QString message;    ///< Failed only
+
+    static UpdateResult available(UpdateInfo info) { return {Available, std::move(info), {}}; }
+    static UpdateResult failed(QString message) { return {Failed, {}, std::move(message)}; }
+    static UpdateResult upToDate() { return {}; }
+
+    friend bool operator==(const UpdateResult &, const UpdateResult &) = default;
+};
+
+/// Asks the code host for the latest release of the application and compares versions.
+/// The network calls block their caller (in a local event loop), so they need a
+/// QCoreApplication and run on any thread that may block: a pool task or a terminal mode.
+namespace Updater {
+
+/// The running application's version.
+inline constexpr char16_t appVersion[] = u"1.4.1";
+
+// Where the code host lives. Each setting holds a host name ("api.github.com") or a base
+// address with scheme and port ("http://127.0.0.1:8080"), so tests can point them at a local server.
+inline constexpr const char16_t *apiHostKey = u"tidra.updateAPIHost";        ///< REST API
+inline constexpr const char16_t *webHostKey = u"tidra.updateWebHost";        ///< website
+inline constexpr const char16_t *filesHostKey = u"tidra.updateFilesHost";    ///< release files
+inline constexpr const char16_t *apiHostDefault = u"api.github.com";
+inline constexpr const char16_t *webHostDefault = u"github.com";
+inline constexpr const char16_t *filesHostDefault = u"githubusercontent.com";
+
+/// Base address of the REST API / the website, from the settings.
+QUrl apiBase();
+QUrl webBase();
+/// The domains an update package may be downloaded from (the website's and the release
+/// files'); a host matches one when equal to it or ending with "." and it.
+QStringList downloadDomains();
+
+/// Checks the latest published release against `current`; blocks for up to `timeout` + 5 seconds.
+UpdateResult check(const QString &current, double timeout = 15);
+/// Reads a latest-release reply.
+UpdateResult parse(const QString &reply, const QString &current);
+/// True when version `a` is newer than `b`, comparing parts as numbers (missing parts are 0).
+bool newer(const QString &a, const QString &b);
+/// The numeric parts of a version: "v2.0-beta.3" gives [2, 0], "1.x.3" gives [1, 0, 3].
+QList<qint64> parts(const QString &version);
+
+/// What one download gave: the body (missing when nothing arrived), the HTTP status (0 without
+/// an HTTP answer) and a transport error's text.
+struct FetchResult {
+    std::optional<QByteArray> body;
+    int status = 0;
+    std::optional<QString> error;
+};
+/// GET `url` with the code host's headers. `timeout` limits the time without data; the wait
+/// ends at `timeout` + 5 seconds whatever happens, giving no body, status 0 and no error.
+FetchResult fetch(const QUrl &url, double timeout);
+
+/// The one line the --check-update mode prints.
+QString line(const UpdateResult &result);
+
+}
