@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMetaType>
+#include <QString>
+
+#include <optional>
+
+/// The last CI run of a repository.
+struct CIStatus {
+    QString state;                      ///< status while running, conclusion once completed, or "unknown"
+    QString title;                      ///< the run's display title; empty when the tool gave none
+    std::optional<QDateTime> when;      ///< when the run was created
+
+    friend bool operator==(const CIStatus &, const CIStatus &) = default;
+    QJsonObject toJson() const;
+    /// Nothing on a missing required key, a wrong type or a date that is not in the stored form.
+    static std::optional<CIStatus> fromJson(const QJsonValue &value);
+};
+
+/// One linked git worktree of a repository; `path` is its identity.
+struct WorktreeInfo {
+    QString repoName;                   ///< last path component of `repoPath`
+    QString repoPath;                   ///< the repository's main working folder
+    QString path;
+    QString name;                       ///< last path component of `path`
+    QString branch;                     ///< "detached" for a detached head; empty when git gave no answer
+    bool valid = false;                 ///< the folder is a working git worktree
+    qint64 dirty = 0;                   ///< uncommitted entries
+    qint64 unpushed = 0;                ///< commits the upstream lacks; 0 when merged, without upstream or unknown
+    bool merged = false;                ///< HEAD is contained in the repository's default branch
+    std::optional<QDateTime> lastCommit;
+    std::optional<qint64> size;         ///< bytes; discovery leaves it out, the hub state measures it
+
+    const QString &id() const { return path; }
+    friend bool operator==(const WorktreeInfo &, const WorktreeInfo &) = default;
+    QJsonObject toJson() const;
+    static std::optional<WorktreeInfo> fromJson(const QJsonValue &value);
+};
+
+/// One app project found in a repository; `dir` is its identity and the key of its release checklist.
+struct BuildApp {
+    QString name;
+    QString dir;                        ///< the app's folder
+    QString repoName;
+    QString repoPath;
+    QString kind;                       ///< "Expo", "Flutter" or "iOS asli", whatever the interface language
+    std::optional<QString> version;     ///< marketing version as written in the project
+    std::optional<QString> iosBuild;
+    std::optional<QString> androidCode;
+    std::optional<QString> bundleId;    ///< bundle identifier, or the Android application id
+    QString branch;                     ///< empty until the git facts are read
+    std::optional<QDateTime> lastCommit;///< last commit touching `dir`
+    std::optional<QString> remoteURL;   ///< web address of the origin remote
+    std::optional<CIStatus> ci;
+
+    const QString &id() const { return dir; }
+    friend bool operator==(const BuildApp &, const BuildApp &) = default;
+    QJsonObject toJson() const;
+    static std::optional<BuildApp> fromJson(const QJsonValue &value);
+};
+
+/// The Docker status. Both flags false and both counts zero: Docker is not installed.
+struct DockerInfo {
+    bool installed = false;             ///< a docker program was found
+    bool running = false;               ///< it listed its containers
+    qint64 total = 0;                   ///< containers in any state
+    qint64 up = 0;                      ///< containers whose status begins with "Up"
+
+    friend bool operator==(const DockerInfo &, const DockerInfo &) = default;
+};
+
+Q_DECLARE_METATYPE(CIStatus)
+Q_DECLARE_METATYPE(WorktreeInfo)
+Q_DECLARE_METATYPE(BuildApp)
+Q_DECLARE_METATYPE(DockerInfo)

@@ -1,0 +1,271 @@
+#include "hub/HubScan.h"
+
+#include "engine/Parallel.h"
+#include "engine/Scanner.h"
+#include "engine/Shell.h"
+#include "hub/HubText.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace HubScan {
+
+namespace {
+
+// Every git command names its folder with "-C"; standard error is dropped, there is no time limit.
+Shell::Result git(const QString &folder, const QStringList &args)
+{
+    return Shell::run(u"/usr/bin/git"_s, QStringList{u"-C"_s, folder} + args);
+}
+
+bool isDir(const QString &path)
+{
+    return QFileInfo(path).isDir();
+}
+
+// The paths of `git worktree list --porcelain` without the main working folder, which git lists first.
+QStringList listedWorktrees(const QString &repo)
+{
+    const Shell::Result r = git(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s});
+    QStringList listed;
+    for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u"worktree "_s))
+            listed.append(line.mid(9));
+    }
+    QStringList paths;
+    for (qsizetype i = 1; i < listed.size(); ++i) {
+        // A worktree whose folder was deleted stays listed until pruned.
+        if (isDir(listed.at(i)))
+            paths.append(listed.at(i));
+    }
+    return paths;
+}
+
+std::optional<QString> defaultBranch(const QString &repo)
+{
+    for (const QString &candidate : {u"main"_s, u"master"_s}) {
+        if (git(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}).status == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+WorktreeInfo inspect(const QString &repo, const QString &path, const std::optional<QString> &mainBranch)
+{
+    WorktreeInfo w;
+    w.repoName = HubText::lastComponent(repo);
+    w.repoPath = repo;
+    w.path = path;
+    w.name = HubText::lastComponent(path);
+
+    const Shell::Result head = git(path, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
+    w.branch = head.out.trimmed();
+    if (w.branch == u"HEAD"_s)
+        w.branch = u"detached"_s;
+    // A plain folder inside a repository still gets answers from the enclosing repository;
+    // only its own ".git" makes it a worktree.
+    w.valid = head.status == 0 && QFileInfo::exists(path + u"/.git"_s);
+
+    const Shell::Result status = git(path, {u"status"_s, u"--porcelain"_s});
+    w.dirty = status.out.split(u'\n', Qt::SkipEmptyParts).size();
+
+    if (!w.valid)
+        return w;
+    if (mainBranch
+        && git(path, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *mainBranch}).status == 0) {
+        w.merged = true;
+    } else {
+        const Shell::Result ahead = git(path, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
+        if (ahead.status == 0)
+            w.unpushed = HubText::decimalInteger(ahead.out.trimmed()).value_or(0);
+    }
+    const Shell::Result log = git(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
+    w.lastCommit = HubText::epochDate(log.out.trimmed());
+    return w;
+}
+
+// --- app projects ---------------------------------------------------------------------------
+
+struct AppSearch {
+    QString repo;
+    QStringList claimed;     // folders holding an Expo or Flutter app; the native search stays out
+    QList<BuildApp> *result = nullptr;
+};
+
+bool isClaimed(const AppSearch &search, const QString &folder)
+{
+    return std::any_of(search.claimed.cbegin(), search.claimed.cend(), [&](const QString &c) {
+        return folder == c || folder.startsWith(c + u'/');
+    });
+}
+
+std::optional<BuildApp> readManifest(const QString &folder, const QString &repo, const QStringList &names)
+{
+    std::optional<BuildApp> app;
+    if (!app && names.contains(u"app.json"_s))
+        app = expoJSON(folder, repo);
+    if (!app && names.contains(u"app.config.ts"_s))
+        app = expoTS(folder, repo, u"app.config.ts"_s);
+    if (!app && names.contains(u"app.config.js"_s))
+        app = expoTS(folder, repo, u"app.config.js"_s);
+    if (!app && names.contains(u"pubspec.yaml"_s))
+        app = flutter(folder, repo);
+    return app;
+}
+
+void walk(AppSearch &search, const QString &folder, int depth)
+{
+    const QStringList names = Scanner::children(folder);
+    if (std::optional<BuildApp> app = readManifest(folder, search.repo, names)) {
+        search.result->append(std::move(*app));
+        search.claimed.append(folder);
+        return;
+    }
+    if (depth >= 3)
+        return;
+    for (const QString &name : names) {
+        if (name.startsWith(u'.') || skipDirs().contains(name))
+            continue;
+        const QString child = folder + u'/' + name;
+        if (isDir(child))
+            walk(search, child, depth + 1);
+    }
+}
+
+void nativeWalk(AppSearch &search, const QString &folder, int depth)
+{
+    if (isClaimed(search, folder))
+        return;
+    const QStringList names = Scanner::children(folder);
+    const auto project = std::find_if(names.cbegin(), names.cend(), [](const QString &name) {
+        return name.endsWith(u".xcodeproj"_s) && !name.contains(u"Pods"_s);
+    });
+    if (project != names.cend()) {
+        // One project per folder: its siblings are neither read nor entered.
+        if (std::optional<BuildApp> app = native(folder + u'/' + *project, search.repo))
+            search.result->append(std::move(*app));
+        return;
+    }
+    if (depth >= 3)
+        return;
+    static const QSet<QString> skipped{u"node_modules"_s, u"Pods"_s, u".claude"_s, u"build"_s};
+    for (const QString &name : names) {
+        if (name.startsWith(u'.') || skipped.contains(name))
+            continue;
+        const QString child = folder + u'/' + name;
+        if (isDir(child))
+            nativeWalk(search, child, depth + 1);
+    }
+}
+
+std::optional<QString> webAddress(const QString &remote)
+{
+    QString url = remote;
+    const QString sshPrefix = u"git@github.com:"_s;
+    if (url.startsWith(sshPrefix))
+        url = u"https://github.com/"_s + url.mid(sshPrefix.size());
+    if (url.endsWith(u".git"_s))
+        url.chop(4);
+    if (!url.startsWith(u"http"_s))
+        return std::nullopt;
+    return url;
+}
+
+void addGitFacts(BuildApp &app)
+{
+    // A detached head stays "HEAD" here; the builds page shows it as git says it.
+    app.branch = git(app.repoPath, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).out.trimmed();
+    const Shell::Result log = git(app.dir, {u"log"_s, u"-1"_s, u"--format=%ct"_s, u"--"_s, u"."_s});
+    app.lastCommit = HubText::epochDate(log.out.trimmed());
+    const Shell::Result remote = git(app.repoPath, {u"config"_s, u"--get"_s, u"remote.origin.url"_s});
+    app.remoteURL = webAddress(remote.out.trimmed());
+}
+
+}
+
+QString home()
+{
+    return Scanner::home();
+}
+
+const QSet<QString> &skipDirs()
+{
+    static const QSet<QString> names{u"node_modules"_s, u"Pods"_s,        u"ios"_s,  u"android"_s, u"build"_s,
+                                     u"vendor"_s,       u"DerivedData"_s, u"dist"_s, u".expo"_s,   u".claude"_s};
+    return names;
+}
+
+QStringList repositories(bool sorted)
+{
+    const QString h = home();
+    QStringList names = Scanner::children(h);
+    if (sorted)
+        std::sort(names.begin(), names.end());
+    QStringList repos;
+    for (const QString &name : names) {
+        if (name.startsWith(u'.') || Scanner::skipTop().contains(name))
+            continue;
+        const QString repo = h + u'/' + name;
+        // A ".git" file marks a worktree checkout, not a repository of its own.
+        if (isDir(repo + u"/.git"_s))
+            repos.append(repo);
+    }
+    return repos;
+}
+
+QList<WorktreeInfo> worktrees()
+{
+    const QStringList repos = repositories();
+    QMutex lock;
+    QList<QPair<QString, QString>> pairs;
+    Parallel::forEach(repos.size(), [&](qsizetype i) {
+        const QString &repo = repos.at(i);
+        QStringList paths = listedWorktrees(repo);
+        // Agent worktrees are taken without asking git; the status step finds out what they are.
+        const QString agents = repo + u"/.claude/worktrees"_s;
+        for (const QString &name : Scanner::children(agents)) {
+            const QString path = agents + u'/' + name;
+            if (!name.startsWith(u'.') && isDir(path) && !paths.contains(path))
+                paths.append(path);
+        }
+        QMutexLocker locker(&lock);
+        for (const QString &path : std::as_const(paths))
+            pairs.append({repo, path});
+    });
+    if (pairs.isEmpty())
+        return {};
+
+    QHash<QString, std::optional<QString>> mainBranches;
+    for (const auto &pair : std::as_const(pairs)) {
+        if (!mainBranches.contains(pair.first))
+            mainBranches.insert(pair.first, defaultBranch(pair.first));
+    }
+
+    QList<WorktreeInfo> result;
+    Parallel::forEach(pairs.size(), [&](qsizetype i) {
+        WorktreeInfo w = inspect(pairs.at(i).first, pairs.at(i).second, mainBranches.value(pairs.at(i).first));
+        QMutexLocker locker(&lock);
+        result.append(std::move(w));
+    });
+    return result;
+}
+
+QList<BuildApp> apps()
+{
+    QList<BuildApp> result;
+    for (const QString &repo : repositories(true)) {
+        AppSearch search{repo, {}, &result};
+        walk(search, repo, 0);
+        nativeWalk(search, repo, 0);
+    }
+    for (BuildApp &app : result)
+        addGitFacts(app);
+    return result;
+}
+
+}

@@ -1,0 +1,174 @@
+#include "GitFixture.h"
+#include "TempHome.h"
+
+#include "engine/Shell.h"
+#include "hub/HubScan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// "branch valid dirty unpushed merged", the git state of one worktree in one line.
+QString state(const WorktreeInfo &w)
+{
+    return u"%1 %2 %3 %4 %5"_s.arg(w.branch).arg(w.valid).arg(w.dirty).arg(w.unpushed).arg(w.merged);
+}
+
+QMap<QString, WorktreeInfo> byPath(const TempHome &home, const QList<WorktreeInfo> &list)
+{
+    QMap<QString, WorktreeInfo> map;
+    for (const WorktreeInfo &w : list)
+        map.insert(w.path.mid(home.path().size() + 1), w);
+    return map;
+}
+
+}
+
+class WorktreesTest : public QObject
+{
+    Q_OBJECT
+
+    // Builds the repositories every test below looks at.
+    void build(TempHome &home, GitFixture &git)
+    {
+        git.init(u".upstream/app.git"_s, u"main"_s, true);
+        git.init(u"app"_s);
+        const QString c1 = git.commit(u"app"_s, u"a.txt"_s, 1700000000);
+        git.commit(u"app"_s, u"b.txt"_s, 1700000100);
+        git(u"app"_s, {u"remote"_s, u"add"_s, u"origin"_s, home(u".upstream/app.git"_s)});
+        git(u"app"_s, {u"push"_s, u"-q"_s, u"origin"_s, u"main"_s, c1 + u":refs/heads/merged"_s});
+        git(u"app"_s, {u"fetch"_s, u"-q"_s, u"origin"_s});
+
+        // Contained in main, one commit ahead of its upstream, one untracked file.
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"merged"_s, home(u"app-merged"_s), u"main"_s});
+        git(u"app-merged"_s, {u"branch"_s, u"-q"_s, u"--set-upstream-to=origin/merged"_s});
+        home.write(u"app-merged/notes.txt"_s, "draft");
+        // Two commits its upstream lacks.
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"ahead"_s, home(u"app-ahead"_s), u"main"_s});
+        git(u"app-ahead"_s, {u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, u"ahead"_s});
+        git.commit(u"app-ahead"_s, u"c.txt"_s, 1700000200);
+        git.commit(u"app-ahead"_s, u"d.txt"_s, 1700000300);
+        // Unmerged and without upstream.
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"lone"_s, home(u"app-lone"_s), u"main"_s});
+        git.commit(u"app-lone"_s, u"e.txt"_s, 1700000400);
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"app-detached"_s), c1});
+        // Deleted behind git's back: still listed by git until pruned.
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"gone"_s, home(u"app-gone"_s), u"main"_s});
+        QVERIFY(QDir(home(u"app-gone"_s)).removeRecursively());
+        // An agent worktree that git lists too, a plain folder beside it and a hidden one.
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"agent"_s, home(u"app/.claude/worktrees/agent"_s), u"main"_s});
+        home.make({u"app/.claude/worktrees/plain/"_s, u"app/.claude/worktrees/.cache/"_s, u"app/.claude/worktrees/file"_s});
+
+        // Both default branches: "main" counts, so a worktree at master's tip is not merged.
+        git.init(u"both"_s);
+        git.commit(u"both"_s, u"a.txt"_s);
+        git(u"both"_s, {u"checkout"_s, u"-q"_s, u"-b"_s, u"master"_s});
+        git.commit(u"both"_s, u"b.txt"_s, 1700000500);
+        git(u"both"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"x"_s, home(u"both-x"_s), u"master"_s});
+        git.init(u"legacy"_s, u"master"_s);
+        git.commit(u"legacy"_s, u"a.txt"_s);
+        git(u"legacy"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"y"_s, home(u"legacy-y"_s), u"master"_s});
+        git.init(u"trunk"_s, u"trunk"_s);
+        git.commit(u"trunk"_s, u"a.txt"_s);
+        git(u"trunk"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"z"_s, home(u"trunk-z"_s), u"trunk"_s});
+        git.init(u"solo"_s);
+        git.commit(u"solo"_s, u"a.txt"_s);
+
+        // Never searched: a skipped home folder, a hidden one and a checkout whose ".git" is a file.
+        git.init(u"Documents"_s);
+        git.init(u".dotfiles"_s);
+        home.make({u"Documents/.claude/worktrees/w/"_s, u".dotfiles/.claude/worktrees/w/"_s,
+                   u"checkout/.claude/worktrees/w/"_s});
+        home.write(u"checkout/.git"_s, "gitdir: /nowhere\n");
+    }
+
+private slots:
+    void reportsTheRealStateOfEachWorktree()
+    {
+        TempHome home;
+        GitFixture git(home);
+        build(home, git);
+        QVERIFY(git.ok());
+        // Every git run must name its folder with -C: record them through a wrapper.
+        const QString log = home(u"git.log"_s);
+        fakeTool(home(u"bin"_s), u"/usr/bin/git"_s,
+                 "printf '%s|%s\\n' \"$PWD\" \"$*\" >> '" + log.toUtf8() + "'\nexec /usr/bin/git \"$@\"\n");
+
+        const QList<WorktreeInfo> found = HubScan::worktrees();
+        const QMap<QString, WorktreeInfo> wt = byPath(home, found);
+        QCOMPARE(found.size(), wt.size());
+
+        const QMap<QString, QString> expected{
+            {u"app-merged"_s, u"merged 1 1 0 1"_s},
+            {u"app-ahead"_s, u"ahead 1 0 2 0"_s},
+            {u"app-lone"_s, u"lone 1 0 0 0"_s},
+            {u"app-detached"_s, u"detached 1 0 0 1"_s},
+            {u"app/.claude/worktrees/agent"_s, u"agent 1 0 0 1"_s},
+            {u"both-x"_s, u"x 1 0 0 0"_s},
+            {u"legacy-y"_s, u"y 1 0 0 1"_s},
+            {u"trunk-z"_s, u"z 1 0 0 0"_s},
+        };
+        QStringList keys = wt.keys();
+        keys.removeOne(u"app/.claude/worktrees/plain"_s);
+        QCOMPARE(keys, expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(state(wt.value(it.key())), it.value());
+
+        // A plain folder gets answers from the enclosing repository but is no worktree.
+        const WorktreeInfo plain = wt.value(u"app/.claude/worktrees/plain"_s);
+        QCOMPARE(plain.branch, u"main"_s);
+        QVERIFY(!plain.valid);
+        QVERIFY(!plain.merged);
+        QCOMPARE(plain.unpushed, 0);
+        QCOMPARE(plain.lastCommit, std::nullopt);
+
+        const WorktreeInfo ahead = wt.value(u"app-ahead"_s);
+        QCOMPARE(ahead.repoName, u"app"_s);
+        QCOMPARE(ahead.repoPath, home(u"app"_s));
+        QCOMPARE(ahead.name, u"app-ahead"_s);
+        QCOMPARE(ahead.lastCommit, QDateTime::fromSecsSinceEpoch(1700000300, Qt::UTC));
+        QCOMPARE(wt.value(u"app/.claude/worktrees/agent"_s).name, u"agent"_s);
+        for (const WorktreeInfo &w : found)
+            QCOMPARE(w.size, std::nullopt);
+
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList runs = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY(!runs.isEmpty());
+        for (const QString &run : runs) {
+            QCOMPARE(run.section(u'|', 0, 0), QDir::currentPath());
+            QVERIFY2(run.section(u'|', 1).startsWith(u"-C "_s + home.path() + u'/'), qPrintable(run));
+        }
+    }
+
+    void withoutGitOnlyAgentFoldersRemain()
+    {
+        TempHome home;
+        GitFixture git(home);
+        git.init(u"app"_s);
+        git.commit(u"app"_s, u"a.txt"_s);
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"side"_s, home(u"app-side"_s), u"main"_s});
+        home.make({u"app/.claude/worktrees/agent/"_s});
+        QVERIFY(git.ok());
+        Shell::setOverride(u"/usr/bin/git"_s, home(u"missing/git"_s));
+
+        const QList<WorktreeInfo> found = HubScan::worktrees();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().path, home(u"app/.claude/worktrees/agent"_s));
+        QCOMPARE(state(found.first()), u" 0 0 0 0"_s);
+    }
+
+    void noRepositoriesNoWorktrees()
+    {
+        TempHome home({u"plain/"_s, u"file"_s});
+        QVERIFY(HubScan::worktrees().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(WorktreesTest)
+#include "worktreestest.moc"
