@@ -1,9 +1,28 @@
-#include <QCoreApplication>
-#include <QTextStream>
+#include "app/Modes.h"
+#include "app/TerminalScan.h"
+
+#include <cstdio>
+
+namespace {
+
+// The terminal modes, tested in this order; the first one on the command line runs and the
+// process ends. The self-checks join this table when they are built: "--selftest" before
+// "--check-update", then "--selftest-core" and "--selftest-hub" between it and "--scan".
+const Mode modes[] = {
+    {"--check-update", Modes::checkUpdate},
+    {"--scan", TerminalScan::run},
+};
+
+// Without a terminal mode the window application starts here, on its own QApplication.
+int startWindow(int &, char **)
+{
+    std::puts("Tidra: the window is not built yet.");
+    return 1;
+}
+
+}
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "Tidra: the window is not built yet.\n";
-    return 1;
+    return Modes::main(argc, argv, modes, startWindow);
 }

@@ -1,0 +1,110 @@
+#include "app/TerminalScan.h"
+
+#include "engine/ByteFormat.h"
+#include "engine/Catalog.h"
+#include "engine/Dedupe.h"
+#include "engine/Scanner.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace TerminalScan {
+
+namespace {
+
+void print(const QString &line)
+{
+    const QByteArray text = (line + u'\n').toUtf8();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fflush(stdout);   // timings show while the scan goes on
+}
+
+qint64 total(const QList<CleanCategory> &categories)
+{
+    qint64 sum = 0;
+    for (const CleanCategory &c : categories)
+        sum += c.total();
+    return sum;
+}
+
+QString safetyName(Safety s)
+{
+    switch (s) {
+    case Safety::Safe: return u"safe"_s;
+    case Safety::Review: return u"review"_s;
+    case Safety::Locked: break;
+    }
+    return u"locked"_s;
+}
+
+}
+
+QString checkLine(const QList<CleanCategory> &categories)
+{
+    QStringList paths;
+    for (const CleanCategory &c : categories) {
+        for (const CleanItem &item : c.items) {
+            if (item.safety != Safety::Locked && item.action.isContainer())
+                paths.append(item.path);
+        }
+    }
+    const QSet<QString> distinct(paths.cbegin(), paths.cend());
+
+    // A path lies inside another exactly when that one is one of its own "/"-ended beginnings,
+    // so looking those up replaces comparing every pair.
+    int overlapping = 0;
+    for (const QString &path : std::as_const(paths)) {
+        for (qsizetype slash = path.indexOf(u'/'); slash >= 0; slash = path.indexOf(u'/', slash + 1)) {
+            if (distinct.contains(path.left(slash))) {
+                ++overlapping;
+                break;
+            }
+        }
+    }
+    return u"Semakan: "_s + (distinct.size() == paths.size() ? u"tiada laluan pendua"_s : u"ADA laluan pendua"_s)
+        + u", "_s + QString::number(overlapping) + u" item bertindih"_s;
+}
+
+QStringList report(QList<CleanCategory> &categories, bool all)
+{
+    const qint64 before = total(categories);
+    const int removed = Dedupe::apply(categories);
+    const qint64 after = total(categories);
+
+    QStringList lines;
+    const qsizetype shown = all ? 500 : 4;
+    for (const CleanCategory &c : std::as_const(categories)) {
+        lines.append(u"== "_s + c.id + u": "_s + QString::number(c.items.size()) + u" item, "_s + formatBytes(c.total())
+                     + u" boleh dibuang"_s);
+        for (const CleanItem &item : c.items.first(std::min(shown, c.items.size())))
+            lines.append(u"   "_s + formatBytes(item.size) + u'\t' + safetyName(item.safety) + u'\t' + item.name + u'\t'
+                         + item.detail);
+    }
+    lines.append(u"Jumlah sebelum nyah-pendua: "_s + formatBytes(before) + u", selepas: "_s + formatBytes(after) + u", "_s
+                 + QString::number(removed) + u" item dibuang daripada senarai"_s);
+    lines.append(checkLine(categories));
+    return lines;
+}
+
+int run(const QStringList &args)
+{
+    const bool big = args.contains(u"--big"_s);
+    QList<CleanCategory> categories = Catalog::blank();
+    for (CleanCategory &c : categories) {
+        if (c.id == u"big"_s && !big)
+            continue;
+        QElapsedTimer clock;
+        clock.start();
+        c.items = Scanner::scan(c.id);
+        print(u"   masa "_s + c.id + u": "_s + QString::number(double(clock.nsecsElapsed()) / 1e9, 'f', 1) + u" saat"_s);
+    }
+    for (const QString &line : report(categories, args.contains(u"--all"_s)))
+        print(line);
+    return 0;
+}
+
+}
