@@ -1,0 +1,256 @@
+#include "engine/Removal.h"
+
+#include "engine/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::Literals::StringLiterals;
+namespace fs = std::filesystem;
+
+namespace Removal {
+
+namespace {
+
+QMutex s_hookLock;
+FailHook s_hook;
+
+std::optional<QString> hookFailure(const QString &path)
+{
+    FailHook hook;
+    {
+        QMutexLocker locker(&s_hookLock);
+        hook = s_hook;
+    }
+    return hook ? hook(path) : std::nullopt;
+}
+
+fs::path native(const QString &path) { return fs::path(QFile::encodeName(path).toStdString()); }
+QString fromNative(const fs::path &path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+QString describe(const std::error_code &ec) { return QString::fromStdString(ec.message()); }
+QString describe(std::errc e) { return describe(std::make_error_code(e)); }
+
+bool exists(const QString &path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(native(path), ec));
+}
+
+/// Deletes `p` and, when it is a real folder, everything in it; links are removed, never entered.
+/// Keeps going past a failure so that as little as possible is left; gives the first failure.
+std::optional<QString> removeTree(const fs::path &p, fs::file_status status)
+{
+    if (std::optional<QString> failure = hookFailure(fromNative(p)))
+        return failure;
+    std::optional<QString> first;
+    if (fs::is_directory(status)) {   // symlink_status: a link to a folder is not a directory here
+        std::error_code ec;
+        fs::directory_iterator it(p, ec), end;
+        if (ec)
+            first = describe(ec);
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code sec;
+            const fs::file_status child = it->symlink_status(sec);
+            std::optional<QString> failure = sec ? std::optional(describe(sec)) : removeTree(it->path(), child);
+            if (failure && !first)
+                first = failure;
+        }
+        if (ec && !first)
+            first = describe(ec);
+    }
+    std::error_code ec;
+    if (!fs::remove(p, ec) && !first)
+        first = describe(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    return first;
+}
+
+/// Where a trashed file may rightly end up: the "files" folder of the home Trash or of a
+/// volume's Trash.
+bool liesInTrash(const QString &result)
+{
+    const QFileInfo info(result);
+    if (result.isEmpty() || info.isRelative() || !exists(result))
+        return false;
+#ifdef Q_OS_MACOS
+    return result.contains(u"/.Trash/"_s) || result.contains(u"/.Trashes/"_s);
+#else
+    const QFileInfo files(info.absolutePath());
+    if (files.fileName() != u"files"_s)
+        return false;
+    const QFileInfo root(files.absolutePath());
+    return root.absoluteFilePath() == QDir::cleanPath(userTrash()) || root.fileName().startsWith(u".Trash-"_s)
+        || QFileInfo(root.absolutePath()).fileName() == u".Trash"_s;
+#endif
+}
+
+bool ensureTrashFolders()
+{
+#ifdef Q_OS_MACOS
+    return true;
+#else
+    const QString trash = userTrash();
+    const bool made = !QFileInfo::exists(trash);
+    if (!QDir().mkpath(trash + u"/files"_s) || !QDir().mkpath(trash + u"/info"_s))
+        return false;
+    if (made)
+        QFile::setPermissions(trash, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+#endif
+}
+
+} // namespace
+
+QString userTrash()
+{
+#ifdef Q_OS_MACOS
+    return Paths::home() + u"/.Trash"_s;
+#else
+    // The very folder QFile::moveToTrash picks for files on the home volume.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
+#endif
+}
+
+bool isUserTrash(const QString &path)
+{
+    if (path == Paths::home() + u"/.Trash"_s)
+        return true;
+#ifdef Q_OS_MACOS
+    return false;
+#else
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString xdgTrash = (xdg.startsWith(u'/') ? xdg : Paths::home() + u"/.local/share"_s) + u"/Trash"_s;
+    for (const QString &trash : {userTrash(), xdgTrash})
+        if (path == trash || path == trash + u"/files"_s)
+            return true;
+    return false;
+#endif
+}
+
+std::optional<QString> moveToTrash(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return describe(std::errc::invalid_argument);
+    if (std::optional<QString> failure = hookFailure(path))
+        return failure;
+    if (!exists(path))
+        return describe(std::errc::no_such_file_or_directory);
+    // Qt 6.4 moveToTrash() reports success when ~/.local/share is missing (the file lands in
+    // ./files of the working folder), so make the Trash first and check where it went.
+    if (!ensureTrashFolders())
+        return u"The Trash folder could not be created"_s;
+    QFile file(path);
+    if (!file.moveToTrash())
+        return file.errorString();
+    const QString result = file.fileName();
+    if (liesInTrash(result))
+        return std::nullopt;
+    if (QFile::rename(result, path))
+        return u"The Trash could not take it"_s;
+    return u"The Trash could not take it; it now lies at "_s + QFileInfo(result).absoluteFilePath();
+}
+
+std::optional<QString> deletePermanently(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return describe(std::errc::invalid_argument);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(native(path), ec);
+    if (!fs::exists(status))
+        return describe(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    return removeTree(native(path), status);
+}
+
+std::optional<QString> remove(const QString &path, bool toTrash)
+{
+    return toTrash ? moveToTrash(path) : deletePermanently(path);
+}
+
+std::optional<QStringList> list(const QString &folder, QString *error)
+{
+    auto fail = [error](const QString &text) -> std::optional<QStringList> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    std::error_code ec;
+    const fs::path p = native(folder);
+    const fs::file_status status = fs::symlink_status(p, ec);
+    if (!fs::exists(status))
+        return fail(describe(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory)));
+    if (!fs::is_directory(status))   // also a link to a folder: its contents lie outside
+        return fail(describe(std::errc::not_a_directory));
+    QStringList names;
+    fs::directory_iterator it(p, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        names.append(fromNative(it->path().filename()));
+    if (ec)
+        return fail(describe(ec));
+    return names;
+}
+
+EmptyResult emptyFolder(const QString &folder, bool toTrash)
+{
+    EmptyResult result;
+    QString error;
+    const std::optional<QStringList> names = list(folder, &error);
+    if (!names) {
+        result.listError = error;
+        return result;
+    }
+    for (const QString &name : *names)
+        if (remove(folder + u'/' + name, toTrash))
+            ++result.failed;
+    return result;
+}
+
+EmptyResult emptyUserTrash(const QString &path)
+{
+#ifdef Q_OS_MACOS
+    return emptyFolder(path, false);
+#else
+    if (path == Paths::home() + u"/.Trash"_s)
+        return emptyFolder(path, false);
+    const QString root = path.endsWith(u"/files"_s) ? path.chopped(6) : path;
+    EmptyResult result;
+    QString error;
+    if (!list(root, &error)) {
+        result.listError = error;
+        return result;
+    }
+    const QString files = root + u"/files"_s, info = root + u"/info"_s;
+    for (const QString &name : list(files).value_or(QStringList{})) {
+        if (deletePermanently(files + u'/' + name)) {
+            ++result.failed;   // its record stays with it
+            continue;
+        }
+        const QString record = info + u'/' + name + u".trashinfo"_s;
+        if (exists(record) && deletePermanently(record))
+            ++result.failed;
+    }
+    // Records left from files that are already gone.
+    for (const QString &name : list(info).value_or(QStringList{})) {
+        if (!name.endsWith(u".trashinfo"_s) || exists(files + u'/' + name.chopped(10)))
+            continue;
+        if (deletePermanently(info + u'/' + name))
+            ++result.failed;
+    }
+    // The sizes cache of trashed folders describes what is gone now.
+    if (exists(root + u"/directorysizes"_s))
+        deletePermanently(root + u"/directorysizes"_s);
+    return result;
+#endif
+}
+
+void setFailHook(FailHook hook)
+{
+    QMutexLocker locker(&s_hookLock);
+    s_hook = std::move(hook);
+}
+
+}

@@ -1,0 +1,358 @@
+#include "TempHome.h"
+
+#include "engine/Cleaner.h"
+#include "engine/Removal.h"
+#include "engine/Shell.h"
+#include "engine/SizeCache.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+/// Exists, also as a broken link.
+bool present(const QString &path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
+
+QStringList trashed()
+{
+    QStringList names = QDir(Removal::userTrash() + u"/files"_s)
+                            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+CleanItem item(const QString &name, const QString &path, CleanAction action)
+{
+    CleanItem i;
+    i.name = name;
+    i.path = path;
+    i.action = std::move(action);
+    return i;
+}
+
+/// Fails the removal of every path whose file name is listed.
+void failNames(const QStringList &names)
+{
+    Removal::setFailHook([names](const QString &path) -> std::optional<QString> {
+        if (names.contains(QFileInfo(path).fileName()))
+            return u"Operation not permitted"_s;
+        return std::nullopt;
+    });
+}
+
+} // namespace
+
+class CleanerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { SizeCache::reset(); }
+    void cleanup() { Removal::setFailHook({}); }
+    void actions_data();
+    void actions();
+    void failures_data();
+    void failures();
+    void emptiesFreedesktopTrash_data();
+    void emptiesFreedesktopTrash();
+    void worktree_data();
+    void worktree();
+    void simulatorErase_data();
+    void simulatorErase();
+};
+
+void CleanerTest::actions_data()
+{
+    QTest::addColumn<QStringList>("tree");        // "a/b" a file, "a/" a folder, "l -> t" a link
+    QTest::addColumn<int>("kind");                // CleanAction::Kind
+    QTest::addColumn<QString>("path");            // the item's path, relative to home
+    QTest::addColumn<QStringList>("list");        // TrashList paths, relative to home
+    QTest::addColumn<bool>("toTrash");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<QStringList>("survivors");
+    QTest::addColumn<QStringList>("inTrash");     // names in the Trash afterwards
+    QTest::addColumn<QString>("message");
+
+    const QStringList folder{u"c/a"_s, u"c/b/x"_s};
+    QTest::newRow("delete folder") << folder << int(CleanAction::Delete) << u"c"_s << QStringList{}
+                                   << false << QStringList{u"c"_s} << QStringList{} << QStringList{} << QString();
+    QTest::newRow("delete folder to Trash") << folder << int(CleanAction::Delete) << u"c"_s << QStringList{}
+                                            << true << QStringList{u"c"_s} << QStringList{} << QStringList{u"c"_s}
+                                            << QString();
+
+    const QStringList linkOut{u"keep/x"_s, u"c/f"_s, u"c/l -> ../keep"_s};
+    QTest::newRow("link inside removed, target stays")
+        << linkOut << int(CleanAction::Delete) << u"c"_s << QStringList{} << false << QStringList{u"c"_s}
+        << QStringList{u"keep/x"_s} << QStringList{} << QString();
+    QTest::newRow("link inside trashed, target stays")
+        << linkOut << int(CleanAction::Delete) << u"c"_s << QStringList{} << true << QStringList{u"c"_s}
+        << QStringList{u"keep/x"_s} << QStringList{u"c"_s} << QString();
+    QTest::newRow("item is a link") << QStringList{u"keep/x"_s, u"l -> keep"_s} << int(CleanAction::Delete) << u"l"_s
+                                    << QStringList{} << false << QStringList{u"l"_s} << QStringList{u"keep/x"_s}
+                                    << QStringList{} << QString();
+    QTest::newRow("emptied folder holds a link")
+        << linkOut << int(CleanAction::DeleteContents) << u"c"_s << QStringList{} << false
+        << QStringList{u"c/f"_s, u"c/l"_s} << QStringList{u"c/"_s, u"keep/x"_s} << QStringList{} << QString();
+
+    const QStringList avd{u"a/Pixel.avd/config.ini"_s, u"a/Pixel.ini"_s, u"a/Other.ini"_s};
+    QTest::newRow("avd with its ini") << avd << int(CleanAction::Delete) << u"a/Pixel.avd"_s << QStringList{} << false
+                                      << QStringList{u"a/Pixel.avd"_s, u"a/Pixel.ini"_s}
+                                      << QStringList{u"a/Other.ini"_s} << QStringList{} << QString();
+    QTest::newRow("avd with its ini to Trash")
+        << avd << int(CleanAction::Delete) << u"a/Pixel.avd"_s << QStringList{} << true
+        << QStringList{u"a/Pixel.avd"_s, u"a/Pixel.ini"_s} << QStringList{u"a/Other.ini"_s}
+        << QStringList{u"Pixel.avd"_s, u"Pixel.ini"_s} << QString();
+    QTest::newRow("avd without ini") << QStringList{u"a/Pixel.avd/config.ini"_s} << int(CleanAction::Delete)
+                                     << u"a/Pixel.avd"_s << QStringList{} << false << QStringList{u"a/Pixel.avd"_s}
+                                     << QStringList{u"a/"_s} << QStringList{} << QString();
+    QTest::newRow("delete missing") << QStringList{} << int(CleanAction::Delete) << u"gone"_s << QStringList{} << false
+                                    << QStringList{} << QStringList{} << QStringList{}
+                                    << u"gone: No such file or directory"_s;
+
+    const QStringList logs{u"Library/Logs/a.log"_s, u"Library/Logs/.hidden"_s, u"Library/Logs/sub/b.log"_s};
+    const QStringList logEntries{u"Library/Logs/a.log"_s, u"Library/Logs/.hidden"_s, u"Library/Logs/sub"_s};
+    QTest::newRow("empty Logs") << logs << int(CleanAction::DeleteContents) << u"Library/Logs"_s << QStringList{}
+                                << false << logEntries << QStringList{u"Library/Logs/"_s} << QStringList{}
+                                << QString();
+    QTest::newRow("empty Logs to Trash") << logs << int(CleanAction::DeleteContents) << u"Library/Logs"_s
+                                         << QStringList{} << true << logEntries << QStringList{u"Library/Logs/"_s}
+                                         << QStringList{u".hidden"_s, u"a.log"_s, u"sub"_s} << QString();
+    QTest::newRow("empty an empty folder") << QStringList{u"e/"_s} << int(CleanAction::DeleteContents) << u"e"_s
+                                           << QStringList{} << false << QStringList{} << QStringList{u"e/"_s}
+                                           << QStringList{} << QString();
+    QTest::newRow("empty a missing folder") << QStringList{} << int(CleanAction::DeleteContents) << u"Logs"_s
+                                            << QStringList{} << false << QStringList{} << QStringList{}
+                                            << QStringList{} << u"Logs: No such file or directory"_s;
+    QTest::newRow("empty a link to a folder")
+        << QStringList{u"keep/x"_s, u"Logs -> keep"_s} << int(CleanAction::DeleteContents) << u"Logs"_s
+        << QStringList{} << false << QStringList{} << QStringList{u"keep/x"_s, u"Logs"_s} << QStringList{}
+        << u"Logs: Not a directory"_s;
+    QTest::newRow("user Trash always permanent")
+        << QStringList{u".Trash/old.txt"_s, u".Trash/dir/f"_s} << int(CleanAction::DeleteContents) << u".Trash"_s
+        << QStringList{} << true << QStringList{u".Trash/old.txt"_s, u".Trash/dir"_s} << QStringList{u".Trash/"_s}
+        << QStringList{} << QString();
+
+    QTest::newRow("trash although permanent chosen")
+        << QStringList{u"d/f.dmg"_s} << int(CleanAction::Trash) << u"d/f.dmg"_s << QStringList{} << false
+        << QStringList{u"d/f.dmg"_s} << QStringList{u"d/"_s} << QStringList{u"f.dmg"_s} << QString();
+    QTest::newRow("trash list although permanent chosen")
+        << QStringList{u"d/a.zip"_s, u"d/b.zip"_s, u"d/c"_s} << int(CleanAction::TrashList) << u"d"_s
+        << QStringList{u"d/a.zip"_s, u"d/b.zip"_s} << false << QStringList{u"d/a.zip"_s, u"d/b.zip"_s}
+        << QStringList{u"d/c"_s} << QStringList{u"a.zip"_s, u"b.zip"_s} << QString();
+    QTest::newRow("trash list, one missing")
+        << QStringList{u"d/a.zip"_s} << int(CleanAction::TrashList) << u"d"_s
+        << QStringList{u"d/a.zip"_s, u"d/gone.zip"_s} << true << QStringList{u"d/a.zip"_s} << QStringList{}
+        << QStringList{u"a.zip"_s} << u"Item: 1 fail tak dapat dialih"_s;
+    QTest::newRow("empty trash list") << QStringList{u"d/"_s} << int(CleanAction::TrashList) << u"d"_s
+                                      << QStringList{} << true << QStringList{} << QStringList{u"d/"_s}
+                                      << QStringList{} << QString();
+}
+
+void CleanerTest::actions()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(QStringList, list);
+    QFETCH(bool, toTrash);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, survivors);
+    QFETCH(QStringList, inTrash);
+    QFETCH(QString, message);
+
+    TempHome home(tree);
+    // Without the home data folder, Qt would move into ./files of the working folder.
+    QVERIFY(!QFileInfo::exists(QFileInfo(Removal::userTrash()).path()));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(home.path());
+
+    CleanAction action;
+    action.kind = CleanAction::Kind(kind);
+    for (const QString &p : list)
+        action.paths.append(home(p));
+    const QString name = QFileInfo(path).fileName() == u"d"_s ? u"Item"_s : QFileInfo(path).fileName();
+    const std::optional<QString> result = Cleaner::perform(item(name, home(path), action), toTrash);
+    QDir::setCurrent(cwd);
+
+    QCOMPARE(result.value_or(QString()), message);
+    for (const QString &p : gone)
+        QVERIFY2(!present(home(p)), qPrintable(p));
+    for (const QString &p : survivors)
+        QVERIFY2(present(home(p)), qPrintable(p));
+    QCOMPARE(trashed(), sorted(inTrash));
+    for (const QString &n : inTrash)
+        QVERIFY(QFileInfo::exists(Removal::userTrash() + u"/info/"_s + n + u".trashinfo"_s));
+    QVERIFY(!present(home(u"files"_s)));
+}
+
+void CleanerTest::failures_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("toTrash");
+    QTest::addColumn<QStringList>("failing");     // file names whose removal fails
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<QStringList>("survivors");
+    QTest::addColumn<QString>("message");
+
+    const QStringList logs{u"Logs/a"_s, u"Logs/b"_s, u"Logs/c/d"_s};
+    QTest::newRow("two entries stay") << logs << int(CleanAction::DeleteContents) << false
+                                      << QStringList{u"a"_s, u"d"_s} << QStringList{u"Logs/b"_s}
+                                      << QStringList{u"Logs/a"_s, u"Logs/c/d"_s}
+                                      << u"Logs: 2 item tak dapat dipadam"_s;
+    QTest::newRow("two entries stay, to Trash") << logs << int(CleanAction::DeleteContents) << true
+                                                << QStringList{u"a"_s, u"c"_s} << QStringList{u"Logs/b"_s}
+                                                << QStringList{u"Logs/a"_s, u"Logs/c/d"_s}
+                                                << u"Logs: 2 item tak dapat dipadam"_s;
+    QTest::newRow("folder partly deleted") << logs << int(CleanAction::Delete) << false << QStringList{u"d"_s}
+                                           << QStringList{u"Logs/a"_s, u"Logs/b"_s} << QStringList{u"Logs/c/d"_s}
+                                           << u"Logs: Operation not permitted"_s;
+    QTest::newRow("trash refused") << logs << int(CleanAction::Delete) << true << QStringList{u"Logs"_s}
+                                   << QStringList{} << logs << u"Logs: Operation not permitted"_s;
+}
+
+void CleanerTest::failures()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(int, kind);
+    QFETCH(bool, toTrash);
+    QFETCH(QStringList, failing);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, survivors);
+    QFETCH(QString, message);
+
+    TempHome home(tree);
+    SizeCache::put({{home.path(), 100}, {home(u"Logs"_s), 90}, {home(u"Logs/c"_s), 10}, {home(u"Other"_s), 5}});
+    failNames(failing);
+    CleanAction action;
+    action.kind = CleanAction::Kind(kind);
+    QCOMPARE(Cleaner::perform(item(u"Logs"_s, home(u"Logs"_s), action), toTrash).value_or(QString()), message);
+
+    for (const QString &p : gone)
+        QVERIFY2(!present(home(p)), qPrintable(p));
+    for (const QString &p : survivors)
+        QVERIFY2(present(home(p)), qPrintable(p));
+    // Some of it may be gone, so the sizes around it are stale.
+    const SizeMap left = SizeCache::any({home.path(), home(u"Logs"_s), home(u"Logs/c"_s), home(u"Other"_s)});
+    QCOMPARE(left, (SizeMap{{home(u"Other"_s), 5}}));
+}
+
+void CleanerTest::emptiesFreedesktopTrash_data()
+{
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<bool>("viaFiles");   // the item names Trash/files rather than the Trash
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all go") << QStringList{} << false << QString();
+    QTest::newRow("named by its files folder") << QStringList{} << true << QString();
+    QTest::newRow("one file stays with its record") << QStringList{u"b"_s} << false
+                                                    << u"Trash: 1 item tak dapat dipadam"_s;
+}
+
+void CleanerTest::emptiesFreedesktopTrash()
+{
+    QFETCH(QStringList, failing);
+    QFETCH(bool, viaFiles);
+    QFETCH(QString, message);
+
+    TempHome home({u"a"_s, u"b/x"_s, u"keep/x"_s, u"l -> keep"_s});
+    for (const QString &n : {u"a"_s, u"b"_s, u"l"_s})
+        QCOMPARE(Removal::moveToTrash(home(n)), std::nullopt);
+    const QString trash = Removal::userTrash();
+    home.write(trash.mid(home.path().size() + 1) + u"/info/orphan.trashinfo"_s, "[Trash Info]\n");
+    home.write(trash.mid(home.path().size() + 1) + u"/directorysizes"_s, "1 2 b\n");
+
+    failNames(failing);
+    CleanAction action = CleanAction::deleteContents();
+    const QString path = viaFiles ? trash + u"/files"_s : trash;
+    QCOMPARE(Cleaner::perform(item(u"Trash"_s, path, action), true).value_or(QString()), message);
+
+    QCOMPARE(trashed(), failing);
+    QStringList records = QDir(trash + u"/info"_s).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected;
+    for (const QString &n : failing)
+        expected.append(n + u".trashinfo"_s);
+    QCOMPARE(records, expected);
+    QVERIFY(QFileInfo(trash + u"/files"_s).isDir());
+    QVERIFY(QFileInfo::exists(home(u"keep/x"_s)));
+    QVERIFY(!QFileInfo::exists(trash + u"/directorysizes"_s));
+}
+
+void CleanerTest::worktree_data()
+{
+    QTest::addColumn<bool>("dirty");
+    QTest::newRow("clean worktree removed") << false;
+    QTest::newRow("uncommitted files refused") << true;
+}
+
+void CleanerTest::worktree()
+{
+    QFETCH(bool, dirty);
+    TempHome home;
+    const QString repo = home(u"repo"_s), wt = home(u"wt"_s);
+    QDir().mkpath(repo);
+    const QStringList id{u"-c"_s, u"user.name=t"_s, u"-c"_s, u"user.email=t@t"_s};
+    QCOMPARE(runTool(u"git"_s, {u"init"_s, u"-q"_s, repo}), 0);
+    QCOMPARE(runTool(u"git"_s, id + QStringList{u"-C"_s, repo, u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, u"i"_s}), 0);
+    QCOMPARE(runTool(u"git"_s, {u"-C"_s, repo, u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, wt}), 0);
+    if (dirty)
+        home.write(u"wt/new.txt"_s, "draft");
+
+    const std::optional<QString> result = Cleaner::perform(item(u"repo/wt"_s, wt, CleanAction::worktree(repo)), true);
+    if (dirty) {
+        QVERIFY(result);
+        QVERIFY2(result->startsWith(u"repo/wt: fatal: "_s), qPrintable(*result));
+        QVERIFY(result->contains(u"untracked"_s));
+        QVERIFY(!result->endsWith(u'\n'));
+        QVERIFY(QFileInfo::exists(home(u"wt/new.txt"_s)));
+    } else {
+        QCOMPARE(result, std::nullopt);
+        QVERIFY(!QFileInfo::exists(wt));
+    }
+    QCOMPARE(runTool(u"git"_s, {u"-C"_s, repo, u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"topic"_s}) , 0);
+    QVERIFY(trashed().isEmpty());
+}
+
+void CleanerTest::simulatorErase_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("erased") << QByteArray("exit 0\n") << QString();
+    QTest::newRow("erase fails") << QByteArray("[ \"$2\" = erase ] && { printf '  Unable to erase\\n\\n' >&2; exit 1; }\nexit 0\n")
+                                 << u"Simulator: Unable to erase"_s;
+    QTest::newRow("tool missing") << QByteArray() << u"Simulator: "_s;
+}
+
+void CleanerTest::simulatorErase()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, message);
+    TempHome home;
+    if (script.isEmpty())
+        Shell::setOverride(u"/usr/bin/xcrun"_s, home(u"bin/none"_s));
+    else
+        fakeTool(home(u"bin"_s), u"/usr/bin/xcrun"_s, "echo \"$@\" >> \"$HOME/calls\"\n" + script);
+    const QString sims = home(u"Library/Developer/CoreSimulator"_s);
+    SizeCache::put({{sims + u"/Devices"_s, 7}, {home(u"Library"_s), 9}, {home(u"Music"_s), 1}});
+
+    const std::optional<QString> result =
+        Cleaner::perform(item(u"Simulator"_s, sims + u"/Devices"_s, CleanAction::simulatorErase()), true);
+    QCOMPARE(result.value_or(QString()), message);
+    if (!script.isEmpty()) {
+        QFile calls(home(u"calls"_s));
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        QCOMPARE(calls.readAll(), QByteArray("simctl shutdown all\nsimctl erase all\n"));
+    }
+    QCOMPARE(SizeCache::any({sims + u"/Devices"_s, home(u"Library"_s), home(u"Music"_s)}),
+             (SizeMap{{home(u"Music"_s), 1}}));
+}
+
+QTEST_GUILESS_MAIN(CleanerTest)
+#include "cleanertest.moc"
