@@ -1,0 +1,583 @@
+#include "app/AppState.h"
+
+#include "engine/Catalog.h"
+#include "engine/ByteFormat.h"
+#include "engine/Cleaner.h"
+#include "engine/Clock.h"
+#include "engine/Dedupe.h"
+#include "engine/Exclusions.h"
+#include "engine/History.h"
+#include "engine/Lang.h"
+#include "engine/Paths.h"
+#include "engine/Prefs.h"
+#include "platform/Notifier.h"
+#include "engine/ScanSnapshot.h"
+#include "engine/Scanner.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QStorageInfo>
+#include <QThread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::optional<DiskFigures> readDisk()
+{
+    QStorageInfo volume(Paths::home());
+    if (!volume.isValid() || !volume.isReady())
+        return std::nullopt;
+    return DiskFigures{qMax<qint64>(volume.bytesTotal(), 0), qMax<qint64>(volume.bytesAvailable(), 0)};
+}
+
+bool exists(const QString &path)
+{
+    // A link whose target is gone still names something the cleaner can remove.
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+}
+
+struct AppState::CleanRun {
+    QList<QPair<QString, CleanItem>> work;
+    QHash<QString, QString> titles;
+    bool toTrash = false;
+    int next = 0;
+    qint64 freed = 0;
+    qint64 count = 0;
+    QList<HistoryItem> items;
+};
+
+AppState::AppState(QObject *parent)
+    : QObject(parent)
+    , m_categories(Catalog::blank())
+    , m_diskProbe(readDisk)
+    , m_sendNotice(Notifier::send)
+    , m_checkForUpdate([] { return Updater::check(QString::fromUtf16(Updater::appVersion)); })
+{
+    m_pool.setMaxThreadCount(qMax(12, QThread::idealThreadCount()));
+    refreshDisk();
+    loadCache();
+}
+
+AppState::~AppState()
+{
+    m_pool.waitForDone();
+}
+
+const CleanCategory *AppState::category(const QString &id) const
+{
+    for (const CleanCategory &c : m_categories)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+CleanCategory *AppState::findCategory(const QString &id)
+{
+    for (CleanCategory &c : m_categories)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+void AppState::setCategoryItems(CleanCategory &category, QList<CleanItem> items, bool scanned)
+{
+    category.items = std::move(items);
+    category.scanned = scanned;
+    emit categoryChanged(category.id);
+    emit categoriesChanged();
+}
+
+void AppState::setSelection(const Selection &selection)
+{
+    if (m_selection == selection)
+        return;
+    m_selection = selection;
+    emit selectionChanged();
+}
+
+void AppState::setShowErrors(bool show)
+{
+    if (m_showErrors == show)
+        return;
+    m_showErrors = show;
+    emit errorsChanged();
+}
+
+void AppState::clearPending()
+{
+    if (!m_pending)
+        return;
+    m_pending.reset();
+    emit pendingChanged();
+}
+
+// ---- figures -------------------------------------------------------------------------------
+
+std::optional<double> AppState::cacheAge() const
+{
+    if (!m_lastScan)
+        return std::nullopt;
+    return m_lastScan->msecsTo(Clock::now()) / 1000.0;
+}
+
+Theme AppState::theme() const
+{
+    switch (m_selection.kind) {
+    case Selection::Worktrees: return Theme::worktrees();
+    case Selection::Builds: return Theme::builds();
+    case Selection::Dev: return Theme::dev();
+    case Selection::Simulators: return Theme::sims();
+    case Selection::Category:
+        if (const CleanCategory *c = category(m_selection.categoryId))
+            return c->theme;
+        return Theme::overview();
+    case Selection::Overview:
+    case Selection::Settings:
+    case Selection::History:
+        break;
+    }
+    return Theme::overview();
+}
+
+double AppState::usedFraction() const
+{
+    if (m_disk.total < 1)
+        return 0;
+    return double(m_disk.total - m_disk.free) / double(m_disk.total);
+}
+
+double AppState::scanFraction() const
+{
+    return m_scanTotal < 1 ? 0 : double(m_scanDone) / double(m_scanTotal);
+}
+
+qint64 AppState::totalFound() const
+{
+    qint64 sum = 0;
+    for (const CleanCategory &c : m_categories)
+        sum += c.total();
+    return sum;
+}
+
+qint64 AppState::totalSelected() const
+{
+    qint64 sum = 0;
+    for (const CleanCategory &c : m_categories)
+        for (const CleanItem &item : c.selectedItems())
+            sum += item.size;
+    return sum;
+}
+
+int AppState::scannedCount() const
+{
+    return int(std::count_if(m_categories.cbegin(), m_categories.cend(), [](const CleanCategory &c) { return c.scanned; }));
+}
+
+// ---- disk and scan cache -------------------------------------------------------------------
+
+void AppState::refreshDisk()
+{
+    const std::optional<DiskFigures> figures = m_diskProbe ? m_diskProbe() : std::nullopt;
+    if (!figures)
+        return;
+    const bool changed = !m_diskKnown || figures->total != m_disk.total || figures->free != m_disk.free;
+    m_disk = *figures;
+    m_diskKnown = true;
+    if (changed)
+        emit diskChanged();
+}
+
+void AppState::loadCache()
+{
+    const std::optional<ScanSnapshot> snap = ScanSnapshot::load();
+    if (!snap)
+        return;
+    for (CleanCategory &c : m_categories) {
+        auto it = snap->items.constFind(c.id);
+        if (it == snap->items.constEnd())
+            continue;
+        QList<CleanItem> kept;
+        for (const CleanItem &item : Exclusions::filter(*it))
+            if (exists(item.path))
+                kept.append(item);
+        setCategoryItems(c, kept, true);
+    }
+    m_hasScanned = true;
+    m_lastScan = snap->date;
+    emit scanResultChanged();
+}
+
+void AppState::saveCache()
+{
+    if (!m_skipIds.isEmpty())
+        return;
+    ScanSnapshot snap;
+    for (const CleanCategory &c : m_categories)
+        if (c.scanned)
+            snap.items.insert(c.id, c.items);
+    snap.date = m_lastScan ? *m_lastScan : Clock::now();
+    snap.save();
+}
+
+// ---- scanning ------------------------------------------------------------------------------
+
+void AppState::scan(bool background, std::function<void(qint64)> completion)
+{
+    // A scheduled scan must not swap the items under a confirmation the user is reading.
+    if (m_scanning || m_cleaning || m_run || (background && m_pending))
+        return;
+    m_scanning = true;
+    emit scanningChanged();
+    if (!background && m_lastFreed) {
+        m_lastFreed.reset();
+        emit cleanResultChanged();
+    }
+    if (!m_hasScanned)
+        for (CleanCategory &c : m_categories)
+            setCategoryItems(c, {}, false);
+
+    const QSet<QString> skipped = m_skipIds;
+    QStringList ids;
+    m_scanPending.clear();
+    for (const CleanCategory &c : m_categories) {
+        ids << c.id;
+        if (!skipped.contains(c.id))
+            m_scanPending << c.title;
+    }
+    m_scanDone = 0;
+    m_scanTotal = int(m_scanPending.size());
+    m_scanStart = Clock::now();
+    emit scanProgressChanged();
+
+    Scanner::setSizeMaxAge(background ? 10800 : 900);
+    m_scanOutstanding = int(ids.size());
+    for (const QString &id : ids) {
+        if (skipped.contains(id)) {
+            QMetaObject::invokeMethod(this, [this, id, skipped, completion] {
+                mergeResult(id, {}, skipped);
+                if (--m_scanOutstanding == 0)
+                    finishScan(completion);
+            }, Qt::QueuedConnection);
+            continue;
+        }
+        m_pool.start([this, id, skipped, completion, background] {
+            if (background)
+                QThread::currentThread()->setPriority(QThread::LowPriority);
+            QList<CleanItem> items = Scanner::scan(id);
+            if (background)
+                QThread::currentThread()->setPriority(QThread::NormalPriority);
+            QMetaObject::invokeMethod(this, [this, id, skipped, completion, items = std::move(items)]() mutable {
+                mergeResult(id, std::move(items), skipped);
+                if (--m_scanOutstanding == 0)
+                    finishScan(completion);
+            }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void AppState::mergeResult(const QString &id, QList<CleanItem> items, const QSet<QString> &skipped)
+{
+    CleanCategory *c = findCategory(id);
+    if (!c)
+        return;
+    if (!skipped.contains(id)) {
+        ++m_scanDone;
+        m_scanPending.removeAll(c->title);
+        emit scanProgressChanged();
+    }
+    QHash<QString, bool> earlier;
+    for (const CleanItem &item : c->items)
+        earlier.insert(item.path, item.selected);
+    QList<CleanItem> kept = Exclusions::filter(items);
+    for (CleanItem &item : kept) {
+        auto it = earlier.constFind(item.path);
+        if (it != earlier.constEnd())
+            item.selected = *it && item.safety != Safety::Locked;
+    }
+    setCategoryItems(*c, std::move(kept), true);
+}
+
+void AppState::finishScan(std::function<void(qint64)> completion)
+{
+    Dedupe::apply(m_categories);
+    emit categoriesChanged();
+    for (const CleanCategory &c : m_categories)
+        emit categoryChanged(c.id);
+    m_scanning = false;
+    m_scanPending.clear();
+    emit scanProgressChanged();
+    emit scanningChanged();
+    m_hasScanned = true;
+    m_lastScan = Clock::now();
+    emit scanResultChanged();
+    refreshDisk();
+    saveCache();
+    if (completion)
+        completion(totalFound());
+}
+
+// ---- selection and exclusion ---------------------------------------------------------------
+
+void AppState::toggle(const QString &categoryId, const QUuid &itemId)
+{
+    CleanCategory *c = findCategory(categoryId);
+    if (!c)
+        return;
+    for (CleanItem &item : c->items) {
+        if (item.id != itemId)
+            continue;
+        if (item.safety == Safety::Locked)
+            return;
+        item.selected = !item.selected;
+        emit categoryChanged(c->id);
+        emit categoriesChanged();
+        return;
+    }
+}
+
+void AppState::select(const QString &categoryId, const std::function<bool(const CleanItem &)> &predicate)
+{
+    CleanCategory *c = findCategory(categoryId);
+    if (!c || c->items.isEmpty())
+        return;
+    for (CleanItem &item : c->items)
+        item.selected = item.safety != Safety::Locked && predicate(item);
+    emit categoryChanged(c->id);
+    emit categoriesChanged();
+}
+
+void AppState::exclude(const QString &path)
+{
+    Exclusions::add(path);
+    for (CleanCategory &c : m_categories) {
+        const qsizetype before = c.items.size();
+        c.items.removeIf([](const CleanItem &item) { return Exclusions::isExcluded(item.path); });
+        if (c.items.size() != before)
+            emit categoryChanged(c.id);
+    }
+    emit categoriesChanged();
+    saveCache();
+}
+
+// ---- clean-up ------------------------------------------------------------------------------
+
+void AppState::requestClean(const std::optional<QString> &categoryId)
+{
+    if (m_cleaning || m_scanning || m_run)
+        return;
+    PendingClean p;
+    p.categoryId = categoryId;
+    for (const CleanCategory &c : m_categories) {
+        if (categoryId && c.id != *categoryId)
+            continue;
+        const QList<CleanItem> items = c.selectedItems();
+        if (!items.isEmpty())
+            p.groups.append({c.title, items});
+    }
+    if (p.groups.isEmpty())
+        return;
+    if (categoryId) {
+        p.title = category(*categoryId)->title;
+    } else {
+        p.title = u"Semua kategori"_s;
+    }
+    m_pending = std::move(p);
+    emit pendingChanged();
+}
+
+void AppState::confirmClean(bool toTrash)
+{
+    if (!m_pending || m_cleaning || m_scanning || m_run)
+        return;
+    const PendingClean confirmed = *m_pending;
+    clearPending();
+    // The confirmation listed these items; anything selected since then is not part of it, and
+    // an item that has left its category since (excluded, removed) is not cleaned either.
+    QList<QPair<QString, CleanItem>> work;
+    for (const PendingClean::Group &group : confirmed.groups) {
+        for (const CleanItem &shown : group.items) {
+            for (const CleanCategory &c : m_categories) {
+                auto it = std::find_if(c.items.cbegin(), c.items.cend(), [&](const CleanItem &i) { return i.id == shown.id; });
+                if (it != c.items.cend() && it->safety != Safety::Locked) {
+                    work.append({c.id, *it});
+                    break;
+                }
+            }
+        }
+    }
+    startClean(std::move(work), toTrash);
+}
+
+void AppState::clean(const std::optional<QString> &categoryId, bool toTrash)
+{
+    if (m_cleaning || m_scanning || m_run)
+        return;
+    QList<QPair<QString, CleanItem>> work;
+    for (const CleanCategory &c : m_categories) {
+        if (categoryId && c.id != *categoryId)
+            continue;
+        for (const CleanItem &item : c.selectedItems())
+            work.append({c.id, item});
+    }
+    startClean(std::move(work), toTrash);
+}
+
+void AppState::startClean(QList<QPair<QString, CleanItem>> work, bool toTrash)
+{
+    if (work.isEmpty())
+        return;
+    m_run = std::make_unique<CleanRun>();
+    m_run->work = std::move(work);
+    m_run->toTrash = toTrash;
+    for (const CleanCategory &c : m_categories)
+        m_run->titles.insert(c.id, c.title);
+    m_cleaning = true;
+    m_cleanProgress = 0;
+    emit cleaningChanged();
+    emit cleanProgressChanged();
+    if (!m_errors.isEmpty()) {
+        m_errors.clear();
+        emit errorsChanged();
+    }
+    cleanNext();
+}
+
+void AppState::cleanNext()
+{
+    if (m_run->next >= m_run->work.size()) {
+        finishClean();
+        return;
+    }
+    const CleanItem item = m_run->work.at(m_run->next).second;
+    m_cleanLabel = item.name;
+    emit cleanProgressChanged();
+    const bool toTrash = m_run->toTrash;
+    m_pool.start([this, item, toTrash] {
+        std::optional<QString> error = Cleaner::perform(item, toTrash);
+        QMetaObject::invokeMethod(this, [this, error = std::move(error)] {
+            const auto &[categoryId, item] = m_run->work.at(m_run->next);
+            if (error) {
+                m_errors.append(*error);
+                emit errorsChanged();
+            } else {
+                m_run->freed += item.size;
+                m_run->count += 1;
+                m_run->items.append({item.name, m_run->titles.value(categoryId, categoryId),
+                                     actionLabel(item, m_run->toTrash), item.size});
+                if (CleanCategory *c = findCategory(categoryId)) {
+                    const QUuid id = item.id;
+                    c->items.removeIf([id](const CleanItem &i) { return i.id == id; });
+                    emit categoryChanged(c->id);
+                    emit categoriesChanged();
+                }
+            }
+            ++m_run->next;
+            m_cleanProgress = double(m_run->next) / double(m_run->work.size());
+            emit cleanProgressChanged();
+            cleanNext();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void AppState::finishClean()
+{
+    const std::unique_ptr<CleanRun> run = std::move(m_run);
+    m_cleaning = false;
+    m_lastFreed = run->freed;
+    m_lastWasTrash = run->toTrash;
+    refreshDisk();
+    m_showErrors = !m_errors.isEmpty();
+    saveCache();
+    if (run->count >= 1)
+        History::record(run->freed, run->count, run->toTrash ? u"Cleaner (ke Trash)"_s : u"Cleaner"_s, run->items);
+    // Observers hear of the end only once the history holds it.
+    emit cleaningChanged();
+    emit cleanResultChanged();
+    emit errorsChanged();
+}
+
+// ---- monitor -------------------------------------------------------------------------------
+
+void AppState::startMonitor()
+{
+    if (m_monitor)
+        return;
+    m_monitor = new QTimer(this);
+    m_monitor->setInterval(900 * 1000);
+    connect(m_monitor, &QTimer::timeout, this, &AppState::tick);
+    m_monitor->start();
+    tick();
+    checkUpdatesIfDue();
+}
+
+void AppState::tick()
+{
+    refreshDisk();
+    const QDateTime now = Clock::now();
+    auto notify = [this](QString title, QString body) {
+        if (Lang::shared().isEnglish()) {
+            title = Lang::translate(title);
+            body = Lang::translate(body);
+        }
+        if (m_sendNotice)
+            m_sendNotice(title, body);
+    };
+
+    // Free space that was never read is unknown, not zero: no notice saying nothing is left.
+    if (Prefs::get(Prefs::lowDiskAlert) && m_diskKnown) {
+        const qint64 threshold = Prefs::get(Prefs::lowDiskGB) * 1'000'000'000;
+        const std::optional<QDateTime> last = Prefs::date(Prefs::lastLowDiskNotice);
+        if (m_disk.free < threshold && !(last && last->secsTo(now) <= 86400)) {
+            Prefs::setDate(Prefs::lastLowDiskNotice, now);
+            notify(u"Ruang cakera rendah"_s, u"Tinggal "_s + formatBytes(m_disk.free) + u". Buka Tidra untuk clean."_s);
+        }
+    }
+
+    const qint64 days = Prefs::get(Prefs::scanEveryDays);
+    if (days < 1 || m_scanning || m_cleaning || m_run || m_pending)
+        return;
+    const std::optional<QDateTime> lastScan = Prefs::date(Prefs::lastAutoScan);
+    if (lastScan && lastScan->secsTo(now) <= days * 86400)
+        return;
+    Prefs::setDate(Prefs::lastAutoScan, now);
+    scan(true, [notify](qint64 found) {
+        if (found <= 0)
+            return;
+        notify(u"Tidra jumpa "_s + formatBytes(found) + u" boleh di-clean"_s, u"Buka Tidra untuk semak dan clean."_s);
+    });
+}
+
+void AppState::checkUpdatesIfDue()
+{
+    if (!Prefs::get(Prefs::checkUpdates))
+        return;
+    const std::optional<QDateTime> last = Prefs::date(Prefs::lastUpdateCheck);
+    if (last && last->secsTo(Clock::now()) < 86400)
+        return;
+    checkUpdates();
+}
+
+void AppState::checkUpdates(std::function<void(const UpdateResult &)> completion)
+{
+    UpdateChecker checker = m_checkForUpdate;
+    m_pool.start([this, checker, completion] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        const UpdateResult result = checker ? checker() : UpdateResult::failed(QString());
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+        QMetaObject::invokeMethod(this, [this, result, completion] {
+            Prefs::setDate(Prefs::lastUpdateCheck, Clock::now());
+            std::optional<UpdateInfo> found;
+            if (result.kind == UpdateResult::Available)
+                found = result.info;
+            if (found != m_update) {
+                m_update = found;
+                emit updateChanged();
+            }
+            if (completion)
+                completion(result);
+        }, Qt::QueuedConnection);
+    });
+}

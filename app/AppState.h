@@ -1,0 +1,179 @@
+#pragma once
+
+#include "app/PendingClean.h"
+#include "app/Updater.h"
+#include "engine/CleanItem.h"
+
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+/// Disk capacity and free space of the volume that holds the home folder.
+struct DiskFigures {
+    qint64 total = 0;
+    qint64 free = 0;
+};
+
+/// The cleaner's observable state: categories and their items, scan and clean-up progress, disk
+/// figures and the clean-up awaiting confirmation. One instance, used on the GUI thread only;
+/// scans and clean-ups run on pool threads and publish their results back here.
+class AppState final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
+    Q_PROPERTY(bool cleaning READ cleaning NOTIFY cleaningChanged)
+    Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY scanResultChanged)
+public:
+    explicit AppState(QObject *parent = nullptr);
+    ~AppState() override;
+
+    // Cleaner data.
+    const QList<CleanCategory> &categories() const { return m_categories; }
+    /// The first category with `id`, or nullptr.
+    const CleanCategory *category(const QString &id) const;
+
+    const Selection &selection() const { return m_selection; }
+    void setSelection(const Selection &selection);
+
+    // Scan progress.
+    bool scanning() const { return m_scanning; }
+    int scanDone() const { return m_scanDone; }
+    int scanTotal() const { return m_scanTotal; }
+    const QStringList &scanPending() const { return m_scanPending; }
+    std::optional<QDateTime> scanStart() const { return m_scanStart; }
+    bool hasScanned() const { return m_hasScanned; }
+    std::optional<QDateTime> lastScan() const { return m_lastScan; }
+
+    // Clean-up progress and outcome.
+    bool cleaning() const { return m_cleaning; }
+    double cleanProgress() const { return m_cleanProgress; }
+    QString cleanLabel() const { return m_cleanLabel; }
+    std::optional<qint64> lastFreed() const { return m_lastFreed; }
+    bool lastWasTrash() const { return m_lastWasTrash; }
+    const QStringList &errors() const { return m_errors; }
+    bool showErrors() const { return m_showErrors; }
+    void setShowErrors(bool show);
+
+    const std::optional<PendingClean> &pending() const { return m_pending; }
+    /// The confirmation closed without cleaning.
+    void clearPending();
+
+    qint64 diskTotal() const { return m_disk.total; }
+    qint64 diskFree() const { return m_disk.free; }
+    /// Whether the disk figures have been read at least once.
+    bool diskKnown() const { return m_diskKnown; }
+
+    /// Category ids that scans leave out; while not empty the scan cache is never written.
+    QSet<QString> skipIds() const { return m_skipIds; }
+    void setSkipIds(const QSet<QString> &ids) { m_skipIds = ids; }
+
+    // Derived figures.
+    std::optional<double> cacheAge() const;
+    Theme theme() const;
+    double usedFraction() const;
+    double scanFraction() const;
+    qint64 totalFound() const;
+    qint64 totalSelected() const;
+    int scannedCount() const;
+
+    // Operations the views call. Each returns at once.
+    void refreshDisk();
+    void loadCache();
+    void saveCache();
+    /// Scans every category in the background. Refused while a scan or clean-up runs, and a
+    /// background scan also while a clean-up waits for confirmation.
+    void scan(bool background, std::function<void(qint64)> completion = {});
+    void toggle(const QString &categoryId, const QUuid &itemId);
+    void select(const QString &categoryId, const std::function<bool(const CleanItem &)> &predicate);
+    void exclude(const QString &path);
+    void requestClean(const std::optional<QString> &categoryId);
+    /// Cleans exactly the items of the confirmed clean-up that are still listed, and clears it.
+    void confirmClean(bool toTrash);
+    /// Cleans what is selected now in one category, or in all (self-checks and the terminal).
+    void clean(const std::optional<QString> &categoryId, bool toTrash);
+
+    /// Replaces how disk figures are read (tests); nothing from the probe means "could not read".
+    using DiskProbe = std::function<std::optional<DiskFigures>()>;
+    void setDiskProbe(DiskProbe probe) { m_diskProbe = std::move(probe); }
+
+    // The monitor: disk figures, the low-space notice and scheduled scans every 900 seconds,
+    // and the daily update check when it starts.
+    const std::optional<UpdateInfo> &update() const { return m_update; }
+    /// Starts the monitor once; later calls do nothing.
+    void startMonitor();
+    bool monitorRunning() const { return m_monitor != nullptr; }
+    /// One monitoring step.
+    void tick();
+    void checkUpdatesIfDue();
+    /// Checks for a newer release in the background; `completion` gets the result on this thread.
+    void checkUpdates(std::function<void(const UpdateResult &)> completion = {});
+
+    /// Replaces how notices are sent and how the release check runs (tests).
+    using NoticeSender = std::function<void(const QString &title, const QString &body)>;
+    void setNoticeSender(NoticeSender sender) { m_sendNotice = std::move(sender); }
+    using UpdateChecker = std::function<UpdateResult()>;
+    void setUpdateChecker(UpdateChecker checker) { m_checkForUpdate = std::move(checker); }
+
+signals:
+    void categoriesChanged();                 // any category's items or scanned flag
+    void categoryChanged(const QString &id);  // one category
+    void selectionChanged();
+    void scanningChanged();
+    void scanProgressChanged();               // scanDone, scanTotal, scanPending, scanStart
+    void scanResultChanged();                 // hasScanned, lastScan
+    void cleaningChanged();
+    void cleanProgressChanged();              // cleanProgress, cleanLabel
+    void cleanResultChanged();                // lastFreed, lastWasTrash
+    void errorsChanged();                     // errors, showErrors
+    void pendingChanged();
+    void diskChanged();
+    void updateChanged();
+
+private:
+    CleanCategory *findCategory(const QString &id);
+    void mergeResult(const QString &id, QList<CleanItem> items, const QSet<QString> &skipped);
+    void finishScan(std::function<void(qint64)> completion);
+    void startClean(QList<QPair<QString, CleanItem>> work, bool toTrash);
+    void cleanNext();
+    void finishClean();
+    void setCategoryItems(CleanCategory &category, QList<CleanItem> items, bool scanned);
+
+    QList<CleanCategory> m_categories;
+    Selection m_selection;
+    bool m_scanning = false;
+    int m_scanDone = 0;
+    int m_scanTotal = 0;
+    QStringList m_scanPending;
+    std::optional<QDateTime> m_scanStart;
+    bool m_hasScanned = false;
+    std::optional<QDateTime> m_lastScan;
+    int m_scanOutstanding = 0;
+
+    bool m_cleaning = false;
+    double m_cleanProgress = 0;
+    QString m_cleanLabel;
+    std::optional<qint64> m_lastFreed;
+    bool m_lastWasTrash = false;
+    QStringList m_errors;
+    bool m_showErrors = false;
+    std::optional<PendingClean> m_pending;
+
+    struct CleanRun;
+    std::unique_ptr<CleanRun> m_run;
+
+    DiskFigures m_disk;
+    bool m_diskKnown = false;
+    DiskProbe m_diskProbe;
+    QSet<QString> m_skipIds;
+    std::optional<UpdateInfo> m_update;
+    QTimer *m_monitor = nullptr;
+    NoticeSender m_sendNotice;
+    UpdateChecker m_checkForUpdate;
+    // Eight category jobs block on du and git at once; a pool of our own keeps them from
+    // queueing behind each other on a two-core machine.
+    QThreadPool m_pool;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+/// Local notifications: the notification centre on macOS, the desktop's notification service
+/// (freedesktop, over D-Bus) elsewhere. Both do nothing unless the program runs as an installed
+/// application.
+namespace Notifier {
+/// Posts one notification at once, each with its own identity.
+void send(const QString &title, const QString &body);
+/// Asks for permission to notify; `completion` receives the answer on the GUI thread.
+void requestAuth(std::function<void(bool granted)> completion);
+/// Whether the program runs from an application bundle (the only case in which it notifies).
+bool inAppBundle();
+/// Replaces the bundle test (tests); an empty function puts the real one back.
+void setBundleTest(std::function<bool()> test);
+}

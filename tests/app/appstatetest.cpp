@@ -1,0 +1,293 @@
+#include "TempHome.h"
+
+#include "app/AppState.h"
+#include "engine/Exclusions.h"
+#include "engine/History.h"
+#include "engine/ScanSnapshot.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr qint64 MiB = 1048576;
+
+// Three developer caches above the 20 MiB threshold: two safe (selected), one to review.
+QStringList devHome()
+{
+    return {u".gradle/caches/a=%1"_s.arg(21 * MiB), u".npm/_cacache/b=%1"_s.arg(22 * MiB),
+            u".codex/sessions/c=%1"_s.arg(23 * MiB)};
+}
+
+const CleanItem *itemAt(const AppState &state, const QString &categoryId, const QString &path)
+{
+    for (const CleanItem &item : state.category(categoryId)->items)
+        if (item.path == path)
+            return &item;
+    return nullptr;
+}
+
+void scanAndWait(AppState &state, bool background = false)
+{
+    state.scan(background);
+    QVERIFY(state.scanning());
+    QTRY_VERIFY_WITH_TIMEOUT(!state.scanning(), 60000);
+}
+
+AppState::DiskProbe fixedDisk(qint64 total, qint64 free)
+{
+    return [=] { return std::optional<DiskFigures>(DiskFigures{total, free}); };
+}
+}
+
+class AppStateTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startsBlank();
+    void scanPublishesAndSaves();
+    void selectionCarriedOver();
+    void exclusionDropsItems();
+    void cacheRestoresExistingPaths();
+    void cleansExactlyTheConfirmedItems();
+    void cleanReportsErrors();
+    void scansAndCleanupsExcludeEachOther();
+    void derivedFigures();
+};
+
+void AppStateTest::startsBlank()
+{
+    TempHome home;
+    AppState state;
+    QCOMPARE(state.categories().size(), 8);
+    QCOMPARE(state.categories().first().title, u"Sampah sistem"_s);
+    QVERIFY(!state.hasScanned());
+    QVERIFY(!state.cacheAge());
+    QCOMPARE(state.scannedCount(), 0);
+    QCOMPARE(state.selection(), Selection{});
+}
+
+void AppStateTest::scanPublishesAndSaves()
+{
+    TempHome home(devHome());
+    AppState state;
+    QSignalSpy categorySpy(&state, &AppState::categoryChanged);
+    qint64 reported = -1;
+    state.scan(false, [&](qint64 total) { reported = total; });
+    QCOMPARE(state.scanTotal(), 8);
+    QCOMPARE(state.scanPending().size(), 8);
+    state.scan(false, [&](qint64) { QFAIL("a second scan must be refused"); });
+    QTRY_VERIFY_WITH_TIMEOUT(!state.scanning(), 60000);
+
+    QCOMPARE(state.scanDone(), 8);
+    QVERIFY(state.scanPending().isEmpty());
+    QCOMPARE(state.scannedCount(), 8);
+    QVERIFY(state.hasScanned());
+    const CleanCategory *dev = state.category(u"dev"_s);
+    QCOMPARE(dev->items.size(), 3);
+    QCOMPARE(dev->items.first().name, u"Sesi Codex"_s);   // largest first
+    QCOMPARE(reported, state.totalFound());
+    QVERIFY(reported >= 66 * MiB);
+    QVERIFY(categorySpy.count() >= 8);
+
+    const std::optional<ScanSnapshot> saved = ScanSnapshot::load();
+    QVERIFY(saved);
+    QCOMPARE(saved->items.size(), 8);
+    QCOMPARE(saved->items.value(u"dev"_s).size(), 3);
+}
+
+void AppStateTest::selectionCarriedOver()
+{
+    TempHome home(devHome());
+    AppState state;
+    scanAndWait(state);
+    const QString gradle = home(u".gradle/caches"_s), npm = home(u".npm/_cacache"_s);
+    QVERIFY(itemAt(state, u"dev"_s, gradle)->selected);
+    state.toggle(u"dev"_s, itemAt(state, u"dev"_s, gradle)->id);
+    QVERIFY(!itemAt(state, u"dev"_s, gradle)->selected);
+
+    scanAndWait(state);
+    QVERIFY(!itemAt(state, u"dev"_s, gradle)->selected);
+    QVERIFY(itemAt(state, u"dev"_s, npm)->selected);
+}
+
+void AppStateTest::exclusionDropsItems()
+{
+    TempHome home(devHome());
+    AppState state;
+    scanAndWait(state);
+    state.exclude(home(u".npm"_s));   // a folder holding an item
+    QVERIFY(!itemAt(state, u"dev"_s, home(u".npm/_cacache"_s)));
+    QCOMPARE(ScanSnapshot::load()->items.value(u"dev"_s).size(), 2);
+
+    scanAndWait(state);
+    QVERIFY(!itemAt(state, u"dev"_s, home(u".npm/_cacache"_s)));
+    QCOMPARE(state.category(u"dev"_s)->items.size(), 2);
+}
+
+void AppStateTest::cacheRestoresExistingPaths()
+{
+    TempHome home({u"keep/"_s, u"excluded/inner/"_s});
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc().addSecs(-100);
+    auto item = [&](const QString &relative, bool selected) {
+        CleanItem i;
+        i.name = relative;
+        i.path = home(relative);
+        i.size = 10;
+        i.selected = selected;
+        return i;
+    };
+    snap.items.insert(u"home"_s, {item(u"keep"_s, false), item(u"gone"_s, true), item(u"excluded/inner"_s, true)});
+    snap.save();
+    Exclusions::add(home(u"excluded"_s));
+
+    AppState state;
+    QVERIFY(state.hasScanned());
+    QVERIFY(state.category(u"home"_s)->scanned);
+    QVERIFY(!state.category(u"xcode"_s)->scanned);
+    QCOMPARE(state.category(u"home"_s)->items.size(), 1);
+    QVERIFY(!state.category(u"home"_s)->items.first().selected);
+    QVERIFY(*state.cacheAge() >= 99);
+}
+
+void AppStateTest::cleansExactlyTheConfirmedItems()
+{
+    TempHome home(devHome());
+    AppState state;
+    scanAndWait(state);
+    const QString gradle = home(u".gradle/caches"_s), npm = home(u".npm/_cacache"_s), codex = home(u".codex/sessions"_s);
+    QVERIFY(!itemAt(state, u"dev"_s, codex)->selected);
+
+    state.requestClean(u"dev"_s);
+    QVERIFY(state.pending());
+    QCOMPARE(state.pending()->count(), 2);
+    QCOMPARE(state.pending()->title, u"Cache developer"_s);
+    const qint64 shownTotal = state.pending()->total();
+
+    // Selected after the confirmation was shown: not part of what the user confirmed.
+    state.toggle(u"dev"_s, itemAt(state, u"dev"_s, codex)->id);
+    // A scheduled scan must not replace the items under the open confirmation.
+    state.scan(true);
+    QVERIFY(!state.scanning());
+
+    QSignalSpy progress(&state, &AppState::cleanProgressChanged);
+    state.confirmClean(false);
+    QVERIFY(!state.pending());
+    QVERIFY(state.cleaning());
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+
+    QVERIFY(!QFileInfo::exists(gradle));
+    QVERIFY(!QFileInfo::exists(npm));
+    QVERIFY(QFileInfo::exists(codex));
+    QCOMPARE(state.category(u"dev"_s)->items.size(), 1);
+    QCOMPARE(state.cleanProgress(), 1.0);
+    QCOMPARE(*state.lastFreed(), shownTotal);
+    QVERIFY(!state.lastWasTrash());
+    QVERIFY(state.errors().isEmpty());
+    QVERIFY(!state.showErrors());
+
+    const QList<HistoryEntry> history = History::all();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first().count, 2);
+    QCOMPARE(history.first().note, u"Cleaner"_s);
+    QCOMPARE(history.first().items->first().category, u"Cache developer"_s);
+    QCOMPARE(history.first().items->first().how, u"Dipadam terus"_s);
+    QCOMPARE(ScanSnapshot::load()->items.value(u"dev"_s).size(), 1);
+}
+
+void AppStateTest::cleanReportsErrors()
+{
+    // A worktree whose repository is gone: git refuses, the item stays and its error is shown.
+    TempHome home({u"a/"_s, u"b/"_s, u"c/"_s});
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    auto item = [&](const QString &name, CleanAction action) {
+        CleanItem i;
+        i.name = name;
+        i.path = home(name);
+        i.size = 100;
+        i.safety = Safety::Safe;
+        i.selected = true;
+        i.action = action;
+        return i;
+    };
+    snap.items.insert(u"home"_s, {item(u"a"_s, CleanAction::del()), item(u"b"_s, CleanAction::worktree(home(u"missing"_s))),
+                                  item(u"c"_s, CleanAction::del())});
+    snap.save();
+
+    AppState state;
+    QList<double> steps;
+    connect(&state, &AppState::cleanProgressChanged, this, [&] {
+        if (steps.isEmpty() || steps.last() != state.cleanProgress())
+            steps << state.cleanProgress();
+    });
+    state.requestClean(std::nullopt);
+    QCOMPARE(state.pending()->title, u"Semua kategori"_s);
+    state.confirmClean(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+
+    QCOMPARE(steps, (QList<double>{0, 1.0 / 3, 2.0 / 3, 1}));
+    QCOMPARE(state.errors().size(), 1);
+    QVERIFY(state.errors().first().startsWith(u"b: "_s));
+    QVERIFY(state.showErrors());
+    QCOMPARE(*state.lastFreed(), 200);
+    QVERIFY(state.lastWasTrash());
+    QCOMPARE(state.category(u"home"_s)->items.size(), 1);
+    QVERIFY(QFileInfo::exists(home(u"b"_s)));
+    const QList<HistoryEntry> history = History::all();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first().count, 2);
+    QCOMPARE(history.first().note, u"Cleaner (ke Trash)"_s);
+}
+
+void AppStateTest::scansAndCleanupsExcludeEachOther()
+{
+    TempHome home(devHome());
+    AppState state;
+    scanAndWait(state);
+    state.scan(false);
+    state.requestClean(u"dev"_s);
+    QVERIFY(!state.pending());
+    state.clean(u"dev"_s, false);
+    QVERIFY(!state.cleaning());
+    QTRY_VERIFY_WITH_TIMEOUT(!state.scanning(), 60000);
+
+    state.requestClean(u"nosuch"_s);
+    QVERIFY(!state.pending());
+}
+
+void AppStateTest::derivedFigures()
+{
+    TempHome home;
+    AppState state;
+    state.setDiskProbe(fixedDisk(0, 0));
+    state.refreshDisk();
+    QCOMPARE(state.usedFraction(), 0.0);
+    state.setDiskProbe(fixedDisk(1000, 250));
+    state.refreshDisk();
+    QCOMPARE(state.usedFraction(), 0.75);
+    QCOMPARE(state.scanFraction(), 0.0);
+
+    state.setSelection(Selection::category(u"node"_s));
+    QCOMPARE(state.theme().id, u"node"_s);
+    state.setSelection(Selection::category(u"nosuch"_s));
+    QCOMPARE(state.theme(), Theme::overview());
+    state.setSelection({Selection::History, {}});
+    QCOMPARE(state.theme(), Theme::overview());
+    state.setSelection({Selection::Simulators, {}});
+    QCOMPARE(state.theme(), Theme::sims());
+
+    // The screenshot tour skips categories: the cache is never written then.
+    state.setSkipIds({u"big"_s});
+    state.saveCache();
+    QVERIFY(!ScanSnapshot::load());
+    state.setSkipIds({});
+    state.saveCache();
+    QVERIFY(ScanSnapshot::load());
+}
+
+QTEST_GUILESS_MAIN(AppStateTest)
+#include "appstatetest.moc"
