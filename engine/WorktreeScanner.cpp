@@ -1,6 +1,175 @@
-// Placeholder: the worktree category arrives with its own change.
 #include "engine/Scanner.h"
 
+#include "engine/Parallel.h"
+#include "engine/Shell.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+using namespace Qt::Literals::StringLiterals;
+
 namespace Scanner {
-QList<CleanItem> worktrees() { return {}; }
+
+namespace {
+
+constexpr double worktreeSizeMaxAge = 21600;   // six hours, whatever the scan's own age
+
+Shell::Result git(const QString &folder, const QStringList &args)
+{
+    return Shell::run(u"/usr/bin/git"_s, QStringList{u"-C"_s, folder} + args);
+}
+
+bool isDir(const QString &path)
+{
+    return QFileInfo(path).isDir();
+}
+
+// git reports resolved paths, while the home folder may be reached through a link. Writing git's
+// paths in the home folder's own form keeps them comparable with every other category's paths,
+// so a folder that holds a worktree is recognised (and locked) whichever way home was spelled.
+QString homeForm(const QString &gitPath, const QString &home, const QString &resolvedHome)
+{
+    if (resolvedHome.isEmpty() || resolvedHome == home)
+        return gitPath;
+    if (gitPath == resolvedHome)
+        return home;
+    if (gitPath.startsWith(resolvedHome + u'/'))
+        return home + gitPath.mid(resolvedHome.size());
+    return gitPath;
+}
+
+QStringList worktreesOf(const QString &repo, const QString &home, const QString &resolvedHome)
+{
+    QStringList listed;
+    const QStringList lines = git(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (line.startsWith(u"worktree "_s))
+            listed.append(line.mid(9));
+    }
+    QStringList paths;
+    // The first is the repository's own working folder.
+    for (qsizetype i = 1; i < listed.size(); ++i) {
+        const QString path = homeForm(listed.at(i), home, resolvedHome);
+        if (isDir(path))
+            paths.append(path);
+    }
+    const QString agents = repo + u"/.claude/worktrees"_s;
+    for (const QString &name : children(agents)) {
+        const QString path = agents + u'/' + name;
+        if (!name.startsWith(u'.') && isDir(path) && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+std::optional<QString> defaultBranch(const QString &repo)
+{
+    for (const QString &candidate : {u"main"_s, u"master"_s}) {
+        if (git(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}).status == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+CleanItem itemFor(const QString &repo, const QString &worktree, const std::optional<QString> &branch, qint64 size)
+{
+    const Shell::Result head = git(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
+    const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
+    const QString branchText = head.out.trimmed();
+
+    const QString status = git(worktree, {u"status"_s, u"--porcelain"_s}).out;
+    const int uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
+
+    bool merged = false;
+    int unpushed = 0;
+    if (valid) {
+        if (branch && git(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}).status == 0) {
+            merged = true;
+        } else {
+            const Shell::Result ahead = git(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
+            if (ahead.status == 0)
+                unpushed = ahead.out.trimmed().toInt();   // 0 when it is not a number
+        }
+    }
+
+    QString text;
+    Safety safety = Safety::Locked;
+    if (!valid) {
+        text = u"Bukan worktree git yang sah"_s;
+    } else if (uncommitted > 0) {
+        text = QString::number(uncommitted) + u" fail belum commit"_s;
+    } else if (unpushed > 0) {
+        text = QString::number(unpushed) + u" commit belum push"_s;
+    } else if (merged) {
+        text = u"Dah merge, bersih"_s;
+        safety = Safety::Safe;
+    } else {
+        text = u"Belum merge, bersih"_s;
+        safety = Safety::Review;
+    }
+
+    const QString sep = u" \u00B7 "_s;
+    CleanItem item;
+    item.name = worktree.section(u'/', -1);
+    item.path = worktree;
+    item.detail = repo.section(u'/', -1) + sep + (branchText == u"HEAD"_s ? u"detached"_s : branchText) + sep + text;
+    item.size = size;
+    item.safety = safety;
+    item.action = CleanAction::worktree(repo);
+    item.selected = false;
+    return item;
+}
+
+}
+
+QList<CleanItem> worktrees()
+{
+    const QString h = home();
+    const QString resolvedHome = QFileInfo(h).canonicalFilePath();
+
+    QStringList repos;
+    for (const QString &name : children(h)) {
+        if (name.startsWith(u'.') || skipTop().contains(name))
+            continue;
+        const QString repo = h + u'/' + name;
+        if (isDir(repo + u"/.git"_s))
+            repos.append(repo);
+    }
+
+    struct Found {
+        QString repo, worktree;
+    };
+    QList<Found> found;
+    QMutex foundLock;
+    Parallel::forEach(repos.size(), [&](qsizetype i) {
+        const QString &repo = repos.at(i);
+        const QStringList paths = worktreesOf(repo, h, resolvedHome);
+        QMutexLocker locker(&foundLock);
+        for (const QString &path : paths)
+            found.append({repo, path});
+    });
+    if (found.isEmpty())
+        return {};
+
+    QHash<QString, std::optional<QString>> branches;
+    QStringList paths;
+    for (const Found &f : std::as_const(found)) {
+        if (!branches.contains(f.repo))
+            branches.insert(f.repo, defaultBranch(f.repo));
+        paths.append(f.worktree);
+    }
+    const SizeMap sized = cachedSizes(paths, worktreeSizeMaxAge);
+
+    QList<CleanItem> items;
+    QMutex itemsLock;
+    Parallel::forEach(found.size(), [&](qsizetype i) {
+        const Found &f = found.at(i);
+        CleanItem item = itemFor(f.repo, f.worktree, branches.value(f.repo), sized.value(f.worktree, 0));
+        QMutexLocker locker(&itemsLock);
+        items.append(std::move(item));
+    });
+    return items;
+}
+
 }

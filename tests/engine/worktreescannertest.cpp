@@ -1,0 +1,261 @@
+#include "TempHome.h"
+
+#include "engine/Catalog.h"
+#include "engine/Clock.h"
+#include "engine/Dedupe.h"
+#include "engine/Scanner.h"
+#include "engine/Shell.h"
+#include "engine/SizeCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString Dot = u" \u00B7 "_s;
+
+// git for set-up, independent of the machine's own git configuration.
+void git(const QString &cwd, const QStringList &args)
+{
+    QString out;
+    const int status = runTool(u"/usr/bin/git"_s, QStringList{u"-c"_s, u"init.defaultBranch=main"_s} + args, cwd, &out);
+    QVERIFY2(status == 0, qPrintable(args.join(u' ') + u": "_s + out));
+}
+
+void commit(const TempHome &home, const QString &repo, const QString &file)
+{
+    home.write(repo + u'/' + file, file.toUtf8());
+    git(home(repo), {u"add"_s, u"."_s});
+    git(home(repo), {u"commit"_s, u"-q"_s, u"-m"_s, file});
+}
+
+void newRepo(const TempHome &home, const QString &repo, const QString &branch = u"main"_s)
+{
+    home.make({repo + u'/'});
+    git(home(repo), {u"init"_s, u"-q"_s, u"-b"_s, branch});
+    commit(home, repo, u"first"_s);
+}
+
+struct Row {
+    QString detail;
+    Safety safety;
+};
+
+QHash<QString, Row> byName(const QList<CleanItem> &items)
+{
+    QHash<QString, Row> out;
+    for (const CleanItem &item : items)
+        out.insert(item.name, {item.detail, item.safety});
+    return out;
+}
+}
+
+class WorktreeScannerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { SizeCache::reset(); }
+    void statuses();
+    void defaultBranch();
+    void notRepositories();
+    void gitMissing();
+    void sizesKeptSixHours();
+    void homeThroughLink();
+};
+
+void WorktreeScannerTest::initTestCase()
+{
+    qputenv("GIT_CONFIG_NOSYSTEM", "1");
+    qputenv("GIT_AUTHOR_NAME", "Tidra Test");
+    qputenv("GIT_AUTHOR_EMAIL", "test@example.invalid");
+    qputenv("GIT_COMMITTER_NAME", "Tidra Test");
+    qputenv("GIT_COMMITTER_EMAIL", "test@example.invalid");
+}
+
+void WorktreeScannerTest::statuses()
+{
+    TempHome home;
+    newRepo(home, u"proj"_s);
+    const QString proj = home(u"proj"_s);
+    git(proj, {u"branch"_s, u"old"_s});
+    commit(home, u"proj"_s, u"second"_s);
+
+    // Merged into main, though its upstream lags behind: merged wins, unpushed is not counted.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"merged"_s, home(u"wt-merged"_s)});
+    git(home(u"wt-merged"_s), {u"branch"_s, u"-q"_s, u"--set-upstream-to=old"_s});
+    // Merged, but with a changed and a new file.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"dirty"_s, home(u"wt-dirty"_s)});
+    home.write(u"wt-dirty/first"_s, "changed");
+    home.write(u"wt-dirty/new"_s, "new");
+    // Two commits its upstream lacks.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"ahead"_s, home(u"wt-ahead"_s)});
+    git(home(u"wt-ahead"_s), {u"branch"_s, u"-q"_s, u"--set-upstream-to=main"_s});
+    commit(home, u"wt-ahead"_s, u"a1"_s);
+    commit(home, u"wt-ahead"_s, u"a2"_s);
+    // A commit of its own and no upstream.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, home(u"wt-topic"_s)});
+    commit(home, u"wt-topic"_s, u"t1"_s);
+    // Detached at main.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"wt-detached"_s)});
+    // Its folder was deleted behind git's back.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"gone"_s, home(u"wt-gone"_s)});
+    QVERIFY(QDir(home(u"wt-gone"_s)).removeRecursively());
+    // An agent worktree that git lists too, a plain folder beside it, and a hidden one.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"agent"_s, home(u"proj/.claude/worktrees/agent-1"_s)});
+    home.make({u"proj/.claude/worktrees/scratch/"_s, u"proj/.claude/worktrees/.tmp/"_s});
+
+    const QList<CleanItem> items = Scanner::worktrees();
+    const QHash<QString, Row> rows = byName(items);
+    QCOMPARE(items.size(), 7);
+    QCOMPARE(rows.size(), 7);
+
+    const QHash<QString, Row> expected{
+        {u"wt-merged"_s, {u"proj"_s + Dot + u"merged"_s + Dot + u"Dah merge, bersih"_s, Safety::Safe}},
+        {u"wt-dirty"_s, {u"proj"_s + Dot + u"dirty"_s + Dot + u"2 fail belum commit"_s, Safety::Locked}},
+        {u"wt-ahead"_s, {u"proj"_s + Dot + u"ahead"_s + Dot + u"2 commit belum push"_s, Safety::Locked}},
+        {u"wt-topic"_s, {u"proj"_s + Dot + u"topic"_s + Dot + u"Belum merge, bersih"_s, Safety::Review}},
+        {u"wt-detached"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"Dah merge, bersih"_s, Safety::Safe}},
+        {u"agent-1"_s, {u"proj"_s + Dot + u"agent"_s + Dot + u"Dah merge, bersih"_s, Safety::Safe}},
+        {u"scratch"_s, {u"proj"_s + Dot + u"main"_s + Dot + u"Bukan worktree git yang sah"_s, Safety::Locked}},
+    };
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(rows.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(rows[it.key()].detail, it->detail);
+        QCOMPARE(rows[it.key()].safety, it->safety);
+    }
+    for (const CleanItem &item : items) {
+        QVERIFY(!item.selected);
+        QCOMPARE(item.action.kind, CleanAction::Worktree);
+        QCOMPARE(item.action.repo, proj);
+        QVERIFY(item.size > 0);
+        QVERIFY(!item.kind && !item.added && !item.lastUsed);
+    }
+    const auto agent = std::find_if(items.cbegin(), items.cend(), [](const CleanItem &i) { return i.name == u"agent-1"_s; });
+    QCOMPARE(agent->path, home(u"proj/.claude/worktrees/agent-1"_s));
+
+    // The scanner core puts safe first, locked last.
+    const QList<CleanItem> ordered = Scanner::scan(u"worktree"_s);
+    QCOMPARE(ordered.size(), 7);
+    QCOMPARE(ordered.first().safety, Safety::Safe);
+    QCOMPARE(ordered.last().safety, Safety::Locked);
+}
+
+void WorktreeScannerTest::defaultBranch()
+{
+    TempHome home;
+    // main and master both exist; the worktree is in main's history but not master's.
+    newRepo(home, u"both"_s);
+    git(home(u"both"_s), {u"branch"_s, u"master"_s});
+    commit(home, u"both"_s, u"later"_s);
+    git(home(u"both"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"x"_s, home(u"both-x"_s)});
+    // Only master.
+    newRepo(home, u"legacy"_s, u"master"_s);
+    git(home(u"legacy"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"y"_s, home(u"legacy-y"_s)});
+    // Neither: never merged, whatever it holds.
+    newRepo(home, u"trunk"_s, u"trunk"_s);
+    git(home(u"trunk"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"z"_s, home(u"trunk-z"_s)});
+
+    const QHash<QString, Row> rows = byName(Scanner::worktrees());
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[u"both-x"_s].detail, u"both"_s + Dot + u"x"_s + Dot + u"Dah merge, bersih"_s);
+    QCOMPARE(rows[u"legacy-y"_s].detail, u"legacy"_s + Dot + u"y"_s + Dot + u"Dah merge, bersih"_s);
+    QCOMPARE(rows[u"trunk-z"_s].detail, u"trunk"_s + Dot + u"z"_s + Dot + u"Belum merge, bersih"_s);
+    QCOMPARE(rows[u"trunk-z"_s].safety, Safety::Review);
+}
+
+void WorktreeScannerTest::notRepositories()
+{
+    TempHome home;
+    // Only its main working folder.
+    newRepo(home, u"solo"_s);
+    // Hidden and top-level names are never searched.
+    for (const QString &repo : {u".dotfiles"_s, u"Documents"_s}) {
+        newRepo(home, repo);
+        git(home(repo), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"w"_s, home(u"wt"_s + repo)});
+    }
+    // "a/.git" is a file: a worktree's own folder is not a repository of its own.
+    newRepo(home, u"lib"_s);
+    git(home(u"lib"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"w"_s, home(u"lib-w"_s)});
+
+    const QList<CleanItem> items = Scanner::worktrees();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().path, home(u"lib-w"_s));
+    QCOMPARE(items.first().action.repo, home(u"lib"_s));
+}
+
+void WorktreeScannerTest::gitMissing()
+{
+    TempHome home;
+    newRepo(home, u"proj"_s);
+    git(home(u"proj"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"w"_s, home(u"proj-w"_s)});
+    home.make({u"proj/.claude/worktrees/agent/"_s});
+    Shell::setOverride(u"/usr/bin/git"_s, home(u"no-such-git"_s));
+
+    const QList<CleanItem> items = Scanner::worktrees();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().name, u"agent"_s);
+    QCOMPARE(items.first().detail, u"proj"_s + Dot + Dot + u"Bukan worktree git yang sah"_s);
+    QCOMPARE(items.first().safety, Safety::Locked);
+}
+
+void WorktreeScannerTest::sizesKeptSixHours()
+{
+    TempHome home;
+    newRepo(home, u"proj"_s);
+    git(home(u"proj"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"w"_s, home(u"proj-w"_s)});
+    const QDateTime t0 = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+    Clock::set(t0);
+    SizeCache::put({{home(u"proj-w"_s), 777}});
+    Clock::set(t0.addSecs(21600));
+    Scanner::setSizeMaxAge(900);
+    const QList<CleanItem> items = Scanner::worktrees();
+    Scanner::setSizeMaxAge(10800);
+    Clock::set(std::nullopt);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().size, 777);
+}
+
+void WorktreeScannerTest::homeThroughLink()
+{
+    TempHome home;
+    newRepo(home, u"proj"_s);
+    git(home(u"proj"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"w"_s, home(u"proj-w"_s)});
+    git(home(u"proj"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"agent"_s, home(u"proj/.claude/worktrees/a1"_s)});
+
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.path() + u"/home"_s;
+    QVERIFY(QFile::link(home.path(), link));
+    qputenv("HOME", link.toUtf8());
+    QCOMPARE(Scanner::home(), link);
+
+    QList<CleanItem> found = Scanner::worktrees();
+    QCOMPARE(found.size(), 2);   // the agent worktree once, although git names it by its resolved path
+    QStringList paths{found[0].path, found[1].path};
+    paths.sort();
+    QCOMPARE(paths, (QStringList{link + u"/proj-w"_s, link + u"/proj/.claude/worktrees/a1"_s}));
+
+    // The home-folder category names folders through the same link; the one holding a worktree is locked.
+    QList<CleanCategory> categories = Catalog::blank();
+    for (CleanCategory &c : categories) {
+        if (c.id == u"worktree"_s)
+            c.items = found;
+        if (c.id == u"home"_s) {
+            CleanItem holder;
+            holder.name = u"proj"_s;
+            holder.path = link + u"/proj"_s;
+            holder.safety = Safety::Review;
+            holder.action = CleanAction::del();
+            c.items.append(holder);
+        }
+    }
+    QCOMPARE(Dedupe::apply(categories), 0);
+    QCOMPARE(categories[5].id, u"home"_s);
+    QCOMPARE(categories[5].items.first().safety, Safety::Locked);
+}
+
+QTEST_GUILESS_MAIN(WorktreeScannerTest)
+#include "worktreescannertest.moc"
