@@ -130,8 +130,9 @@ void NodeBigTest::bigFiles_data()
     QTest::newRow("level 4 found, level 5 not")
         << QStringList{u"Movies/a/b/c/clip.mov"_s + big, u"Movies/a/b/c/d/deep.mov"_s + big}
         << QStringList{u"Movies/a/b/c/clip.mov"_s};
+    // ext4 may count an extent block or two on top of the data, so "under" stays well under.
     QTest::newRow("threshold inclusive")
-        << QStringList{u"Desktop/exact.iso=314572800"_s, u"Desktop/under.iso=314568704"_s}
+        << QStringList{u"Desktop/exact.iso=314572800"_s, u"Desktop/under.iso=313524224"_s}
         << QStringList{u"Desktop/exact.iso"_s};
     QTest::newRow("hidden files and folders")
         << QStringList{u"Desktop/.big"_s + big, u"Desktop/.stash/x.bin"_s + big} << QStringList{};
@@ -178,7 +179,9 @@ void NodeBigTest::bigFileItem()
     QCOMPARE(item.name, u"clip.mov"_s);
     QCOMPARE(item.path, home(u"Movies/a/b/c/clip.mov"_s));
     QCOMPARE(item.detail, u"~/Movies/a/b/c \u00B7 dialih ke Trash"_s);
-    QCOMPARE(item.size, 419430400);
+    // Allocated bytes: the data plus whatever blocks the file system keeps for the file's own map.
+    QVERIFY(item.size >= 419430400 && item.size < 419430400 + MiB);
+    QCOMPARE(item.size % 512, 0);
     QCOMPARE(item.safety, Safety::Review);
     QCOMPARE(item.action.kind, CleanAction::Trash);
     QVERIFY(!item.selected);
