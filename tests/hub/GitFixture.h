@@ -45,11 +45,13 @@ public:
         (*this)(dir, args);
     }
 
-    /// Writes a file and commits it at `when` (seconds since 1970); gives the commit id.
+    /// Commits a file at `when` (seconds since 1970), writing it first when it does not exist;
+    /// gives the commit id.
     QString commit(const QString &dir, const QString &file, qint64 when = 1700000000)
     {
         using namespace Qt::Literals::StringLiterals;
-        m_home.write(dir + u'/' + file, file.toUtf8() + QByteArray::number(when));
+        if (!QFileInfo::exists(m_home(dir + u'/' + file)))
+            m_home.write(dir + u'/' + file, file.toUtf8() + QByteArray::number(when));
         const QByteArray date = "@" + QByteArray::number(when) + " +0000";
         qputenv("GIT_AUTHOR_DATE", date);
         qputenv("GIT_COMMITTER_DATE", date);
