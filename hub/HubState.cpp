@@ -1,0 +1,271 @@
+#include "hub/HubState.h"
+
+#include "engine/Cleaner.h"
+#include "engine/Clock.h"
+#include "engine/Exclusions.h"
+#include "engine/History.h"
+#include "engine/Scanner.h"
+#include "engine/SettingsStore.h"
+#include "engine/Shell.h"
+#include "hub/HubScan.h"
+#include "hub/HubSnapshot.h"
+
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString checklistPrefix = u"tidra.checklist."_s;
+}
+
+QString HubState::checklistKey(const QString &dir)
+{
+    return checklistPrefix + dir;
+}
+
+HubState::HubState(QObject *parent, int liveIntervalMs)
+    : QObject(parent)
+{
+    m_pool.setMaxThreadCount(qMax(8, QThread::idealThreadCount()));
+
+    SettingsStore &store = SettingsStore::standard();
+    for (const QString &key : store.keys()) {
+        if (!key.startsWith(checklistPrefix))
+            continue;
+        if (const std::optional<QList<bool>> flags = store.boolListValue(key))
+            m_checklists.insert(key.mid(checklistPrefix.size()), *flags);
+    }
+
+    if (const std::optional<HubSnapshot> snap = HubSnapshot::load()) {
+        for (const WorktreeInfo &wt : snap->worktrees)
+            if (QFileInfo::exists(wt.path))
+                m_worktrees.append(wt);
+        m_apps = snap->apps;
+    }
+
+    if (liveIntervalMs > 0) {
+        m_live.setInterval(liveIntervalMs);
+        connect(&m_live, &QTimer::timeout, this, &HubState::refreshLive);
+        m_live.start();
+    }
+}
+
+HubState::~HubState()
+{
+    m_pool.waitForDone();
+}
+
+int HubState::attentionCount() const
+{
+    return int(std::count_if(m_worktrees.cbegin(), m_worktrees.cend(), [](const WorktreeInfo &wt) {
+        return !(wt.valid && wt.dirty <= 0 && wt.unpushed <= 0);
+    }));
+}
+
+QList<WorktreeInfo> HubState::safeWorktrees() const
+{
+    QList<WorktreeInfo> out;
+    for (const WorktreeInfo &wt : m_worktrees)
+        if (wt.valid && wt.dirty == 0 && wt.unpushed == 0 && wt.merged && !Exclusions::isExcluded(wt.path))
+            out.append(wt);
+    return out;
+}
+
+void HubState::saveSnapshot() const
+{
+    HubSnapshot{Clock::now(), m_worktrees, m_apps}.save();
+}
+
+void HubState::refreshLive()
+{
+    m_pool.start([this] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        const DockerInfo docker = HubScan::docker();
+        const qint64 booted = HubScan::bootedSims();
+        const QStringList avds = HubScan::avds();
+        const qint64 emulators = HubScan::emulatorsRunning();
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+        QMetaObject::invokeMethod(this, [=, this] {
+            if (docker == m_docker && booted == m_bootedSims && avds == m_avds && emulators == m_emulators)
+                return;
+            m_docker = docker;
+            m_bootedSims = booted;
+            m_avds = avds;
+            m_emulators = emulators;
+            emit liveChanged();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void HubState::loadWorktrees()
+{
+    if (m_loadingWT)
+        return;
+    m_loadingWT = true;
+    emit loadingChanged();
+    QHash<QString, qint64> previous;
+    for (const WorktreeInfo &wt : m_worktrees)
+        if (wt.size && !previous.contains(wt.path))
+            previous.insert(wt.path, *wt.size);
+
+    m_pool.start([this, previous] {
+        QList<WorktreeInfo> found = HubScan::worktrees();
+        QStringList paths;
+        for (const WorktreeInfo &wt : found)
+            paths << wt.path;
+        const SizeMap cached = SizeCache::any(paths);
+        for (WorktreeInfo &wt : found) {
+            if (previous.contains(wt.path))
+                wt.size = previous.value(wt.path);
+            else if (cached.contains(wt.path))
+                wt.size = cached.value(wt.path);
+        }
+        QMetaObject::invokeMethod(this, [this, found] {
+            m_worktrees = found;
+            emit worktreesChanged();
+            m_loadingWT = false;
+            emit loadingChanged();
+        }, Qt::QueuedConnection);
+
+        const SizeMap measured = Scanner::cachedSizes(paths, 21600);
+        QMetaObject::invokeMethod(this, [this, measured] {
+            for (WorktreeInfo &wt : m_worktrees) {
+                auto it = measured.constFind(wt.path);
+                if (it != measured.constEnd() && wt.size != *it) {
+                    wt.size = *it;
+                    emit worktreesChanged();
+                }
+            }
+            saveSnapshot();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void HubState::loadApps()
+{
+    if (m_loadingApps)
+        return;
+    m_loadingApps = true;
+    emit loadingChanged();
+    m_pool.start([this] {
+        const QList<BuildApp> found = HubScan::apps();
+        QMetaObject::invokeMethod(this, [this, found] {
+            m_apps = found;
+            emit appsChanged();
+            m_loadingApps = false;
+            emit loadingChanged();
+        }, Qt::QueuedConnection);
+
+        QSet<QString> repos;
+        for (const BuildApp &app : found)
+            repos.insert(app.repoPath);
+        QMutex lock;
+        QHash<QString, CIStatus> runs;
+        const QStringList list(repos.cbegin(), repos.cend());
+        // One lookup per repository, not per app, all at once.
+        QtConcurrent::blockingMap(&m_pool, list, [&](const QString &repo) {
+            if (const std::optional<CIStatus> ci = HubScan::ci(repo)) {
+                QMutexLocker locker(&lock);
+                runs.insert(repo, *ci);
+            }
+        });
+        QMetaObject::invokeMethod(this, [this, runs] {
+            for (BuildApp &app : m_apps) {
+                std::optional<CIStatus> ci;
+                if (runs.contains(app.repoPath))
+                    ci = runs.value(app.repoPath);
+                if (app.ci != ci) {
+                    app.ci = ci;
+                    emit appsChanged();
+                }
+            }
+            saveSnapshot();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void HubState::remove(const QList<WorktreeInfo> &worktrees)
+{
+    if (m_busy || worktrees.isEmpty())
+        return;
+    m_busy = true;
+    emit busyChanged();
+    if (m_message) {
+        m_message.reset();
+        emit messageChanged();
+    }
+    m_pool.start([this, worktrees] {
+        QStringList errors;
+        QSet<QString> removed;
+        for (const WorktreeInfo &wt : worktrees) {
+            CleanItem item;
+            item.name = wt.name;
+            item.path = wt.path;
+            item.safety = Safety::Safe;
+            item.action = CleanAction::worktree(wt.repoPath);
+            item.selected = true;
+            if (const std::optional<QString> error = Cleaner::perform(item, false))
+                errors << *error;
+            else
+                removed.insert(wt.path);
+        }
+        qint64 freed = 0;
+        QList<HistoryItem> items;
+        for (const WorktreeInfo &wt : worktrees) {
+            if (!removed.contains(wt.path))
+                continue;
+            freed += wt.size.value_or(0);
+            items.append({wt.repoName + u'/' + wt.name, u"Worktree git"_s, u"Worktree dibuang, branch kekal"_s, wt.size.value_or(0)});
+        }
+        if (!items.isEmpty())
+            History::record(freed, items.size(), u"Worktree"_s, items);
+
+        QMetaObject::invokeMethod(this, [this, removed, errors, count = items.size()] {
+            // A discovery may have replaced the list meanwhile: drop by path from what is current.
+            const qsizetype before = m_worktrees.size();
+            m_worktrees.removeIf([&](const WorktreeInfo &wt) { return removed.contains(wt.path); });
+            if (m_worktrees.size() != before)
+                emit worktreesChanged();
+            saveSnapshot();
+            m_busy = false;
+            emit busyChanged();
+            m_message = errors.isEmpty() ? QString::number(count) + u" worktree dibuang. Branch kekal."_s
+                                         : QStringList(errors.mid(0, 3)).join(u'\n');
+            emit messageChanged();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void HubState::toggleCheck(const BuildApp &app, int position)
+{
+    // A stored list may be shorter than five (written by hand or by an older version): pad it,
+    // and ignore positions outside the five instead of writing past the end.
+    if (position < 0 || position >= checklistSize)
+        return;
+    QList<bool> flags = m_checklists.value(app.dir);
+    while (flags.size() < checklistSize)
+        flags.append(false);
+    flags[position] = !flags[position];
+    m_checklists.insert(app.dir, flags);
+    emit checklistsChanged();
+    SettingsStore::standard().setBoolList(checklistKey(app.dir), flags);
+}
+
+void HubState::resetChecks(const BuildApp &app)
+{
+    m_checklists.remove(app.dir);
+    emit checklistsChanged();
+    SettingsStore::standard().remove(checklistKey(app.dir));
+}
+
+void HubState::shutdownSims()
+{
+    m_pool.start([this] {
+        Shell::run(u"/usr/bin/xcrun"_s, {u"simctl"_s, u"shutdown"_s, u"all"_s}, false, std::nullopt, 30);
+        QMetaObject::invokeMethod(this, &HubState::refreshLive, Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,118 @@
+#include "platform/Opener.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMutex>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace Opener {
+
+namespace {
+QMutex s_lock;
+std::function<void(const Launch &)> s_launcher;
+std::function<QString(const QString &)> s_finder;
+
+void launch(const Launch &request)
+{
+    std::function<void(const Launch &)> launcher;
+    {
+        QMutexLocker locker(&s_lock);
+        launcher = s_launcher;
+    }
+    if (launcher) {
+        launcher(request);
+        return;
+    }
+    if (request.program == u"url"_s)
+        QDesktopServices::openUrl(QUrl(request.args.value(0)));
+    else
+        QProcess::startDetached(request.program, request.args, request.cwd);
+}
+
+QString find(const QString &name)
+{
+    std::function<QString(const QString &)> finder;
+    {
+        QMutexLocker locker(&s_lock);
+        finder = s_finder;
+    }
+    return finder ? finder(name) : QStandardPaths::findExecutable(name);
+}
+}
+
+void setLauncher(std::function<void(const Launch &)> launcher)
+{
+    QMutexLocker locker(&s_lock);
+    s_launcher = std::move(launcher);
+}
+
+void setFinder(std::function<QString(const QString &)> finder)
+{
+    QMutexLocker locker(&s_lock);
+    s_finder = std::move(finder);
+}
+
+std::optional<QString> editorURL()
+{
+#ifdef Q_OS_MACOS
+    for (const QString &app : {u"/Applications/Visual Studio Code.app"_s, u"/Applications/Cursor.app"_s, u"/Applications/Xcode.app"_s})
+        if (QFileInfo(app).isDir())
+            return app;
+    return std::nullopt;
+#else
+    for (const QString &name : {u"code"_s, u"cursor"_s}) {
+        const QString path = find(name);
+        if (!path.isEmpty())
+            return path;
+    }
+    return std::nullopt;
+#endif
+}
+
+void openInEditor(const QString &folder)
+{
+    const std::optional<QString> editor = editorURL();
+    if (!editor)
+        return;
+#ifdef Q_OS_MACOS
+    launch({u"/usr/bin/open"_s, {u"-a"_s, *editor, folder}, folder});
+#else
+    launch({*editor, {folder}, folder});
+#endif
+}
+
+void terminal(const QString &folder)
+{
+#ifdef Q_OS_MACOS
+    launch({u"/usr/bin/open"_s, {u"-b"_s, u"com.apple.Terminal"_s, folder}, folder});
+#else
+    const QString program = find(u"x-terminal-emulator"_s);
+    if (program.isEmpty())
+        return;
+    launch({program, {}, folder});
+#endif
+}
+
+void url(const QString &text)
+{
+    const QUrl address(text, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme().isEmpty())
+        return;
+    launch({u"url"_s, {address.toString()}, {}});
+}
+
+void reveal(const QString &path)
+{
+#ifdef Q_OS_MACOS
+    launch({u"/usr/bin/open"_s, {u"-R"_s, path}, {}});
+#else
+    const QFileInfo info(path);
+    launch({u"url"_s, {QUrl::fromLocalFile(info.absolutePath()).toString()}, {}});
+#endif
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+/// Opens things in other applications: a folder in a code editor or a terminal, a file in the
+/// file manager, a web address in the browser. Programs start with argument lists, never a shell.
+namespace Opener {
+
+/// One request to the desktop, as a test sees it.
+struct Launch {
+    QString program;     ///< the program started, or "url" for an address handed to the desktop
+    QStringList args;
+    QString cwd;
+};
+
+/// The first installed code editor (Visual Studio Code, Cursor, then Xcode on macOS; `code`,
+/// `cursor` on PATH elsewhere); nothing when none is installed.
+std::optional<QString> editorURL();
+/// Opens `folder` with the editor; nothing when there is none.
+void openInEditor(const QString &folder);
+/// Opens a terminal in `folder`; nothing when no terminal is installed.
+void terminal(const QString &folder);
+/// Opens a web address; nothing when the text is not a valid address.
+void url(const QString &text);
+/// Shows `path` in the file manager (its folder, on desktops that cannot select a file).
+void reveal(const QString &path);
+
+/// Replaces what actually starts programs and opens addresses (tests record instead). An empty
+/// function puts the real launcher back.
+void setLauncher(std::function<void(const Launch &)> launcher);
+/// Replaces how programs are found (tests); returns the path of `name`, or empty.
+void setFinder(std::function<QString(const QString &name)> finder);
+
+}

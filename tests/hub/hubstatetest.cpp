@@ -1,0 +1,210 @@
+#include "GitFixture.h"
+#include "TempHome.h"
+
+#include "engine/Exclusions.h"
+#include "engine/History.h"
+#include "engine/SettingsStore.h"
+#include "engine/SizeCache.h"
+#include "hub/HubSnapshot.h"
+#include "hub/HubState.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const WorktreeInfo *find(const HubState &hub, const QString &path)
+{
+    for (const WorktreeInfo &wt : hub.worktrees())
+        if (wt.path == path)
+            return &wt;
+    return nullptr;
+}
+
+// A repository "proj" with three linked worktrees: two clean and merged, one with a new file.
+void makeWorktrees(TempHome &home, GitFixture &git)
+{
+    git.init(u"proj"_s);
+    git.commit(u"proj"_s, u"a.txt"_s);
+    for (const QString &name : {u"wt-a"_s, u"wt-b"_s, u"wt-dirty"_s})
+        git(u"proj"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, name, home(u"trees/"_s + name)});
+    home.write(u"trees/wt-dirty/new.txt"_s, "x");
+}
+
+WorktreeInfo worktree(const QString &path, bool valid, qint64 dirty, qint64 unpushed, bool merged)
+{
+    WorktreeInfo wt;
+    wt.path = path;
+    wt.name = path.section(u'/', -1);
+    wt.repoName = u"r"_s;
+    wt.repoPath = u"/r"_s;
+    wt.valid = valid;
+    wt.dirty = dirty;
+    wt.unpushed = unpushed;
+    wt.merged = merged;
+    return wt;
+}
+
+}
+
+class HubStateTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { SizeCache::reset(); }
+    void snapshotShownFirst();
+    void discoveryThenSizes();
+    void removalKeepsFailures();
+    void oneCiLookupPerRepository();
+    void checklists();
+    void derivedFigures();
+};
+
+void HubStateTest::snapshotShownFirst()
+{
+    TempHome home({u"here/"_s});
+    BuildApp app;
+    app.name = u"Kedai"_s;
+    app.dir = home(u"gone/app"_s);
+    WorktreeInfo kept = worktree(home(u"here"_s), true, 0, 0, true);
+    kept.size = 4096;
+    HubSnapshot{QDateTime::currentDateTimeUtc(), {kept, worktree(home(u"gone"_s), true, 0, 0, true)}, {app}}.save();
+    SettingsStore::standard().setBoolList(HubState::checklistKey(u"/a/b"_s), {true, false});
+    SettingsStore::standard().setRaw(HubState::checklistKey(u"/bad"_s), u"x"_s);
+
+    HubState hub(nullptr, 0);
+    QCOMPARE(hub.worktrees().size(), 1);
+    QCOMPARE(hub.worktrees().first().size, qint64(4096));
+    QCOMPARE(hub.apps().size(), 1);   // apps are shown even when their folder has gone
+    QCOMPARE(hub.checklists().keys(), QStringList{u"/a/b"_s});
+}
+
+void HubStateTest::discoveryThenSizes()
+{
+    TempHome home;
+    GitFixture git(home);
+    makeWorktrees(home, git);
+    QVERIFY(git.ok());
+
+    HubState hub(nullptr, 0);
+    QSignalSpy changes(&hub, &HubState::worktreesChanged);
+    hub.loadWorktrees();
+    QVERIFY(hub.loadingWT());
+    hub.loadWorktrees();   // dropped while one runs
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT(), 30000);
+    QCOMPARE(hub.worktrees().size(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hub.worktrees().cbegin(), hub.worktrees().cend(),
+                                         [](const WorktreeInfo &wt) { return wt.size.has_value(); }), 30000);
+    QVERIFY(find(hub, home(u"trees/wt-dirty"_s))->dirty > 0);
+    QCOMPARE(hub.attentionCount(), 1);
+
+    // The snapshot now holds the measured list, and a restart shows it at once.
+    QTRY_VERIFY(HubSnapshot::load() && HubSnapshot::load()->worktrees.size() == 3);
+    HubState again(nullptr, 0);
+    QCOMPARE(again.worktrees().size(), 3);
+    QVERIFY(again.worktrees().first().size.has_value());
+}
+
+void HubStateTest::removalKeepsFailures()
+{
+    TempHome home;
+    GitFixture git(home);
+    makeWorktrees(home, git);
+    HubState hub(nullptr, 0);
+    hub.loadWorktrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT() && hub.worktrees().size() == 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hub.worktrees().first().size.has_value(), 30000);
+
+    hub.remove({});
+    QVERIFY(!hub.busy());
+    hub.remove(hub.worktrees());
+    QVERIFY(hub.busy());
+    hub.remove(hub.worktrees());   // dropped while one runs
+    // A clean-up appends from the GUI thread while the removal appends from its own thread.
+    History::record(10, 1, u"Cleaner"_s, QList<HistoryItem>{});
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+
+    QCOMPARE(hub.worktrees().size(), 1);
+    QCOMPARE(hub.worktrees().first().name, u"wt-dirty"_s);
+    QVERIFY(QFile::exists(home(u"trees/wt-dirty/new.txt"_s)));
+    QVERIFY(!QFile::exists(home(u"trees/wt-a"_s)));
+    QVERIFY(hub.message());
+    QVERIFY(hub.message()->startsWith(u"wt-dirty: "_s));
+    QVERIFY(!hub.message()->contains(u"dibuang"_s));
+
+    const QList<HistoryEntry> history = History::all();
+    QCOMPARE(history.size(), 2);
+    const auto removal = std::find_if(history.cbegin(), history.cend(), [](const HistoryEntry &e) { return e.note == u"Worktree"_s; });
+    QVERIFY(removal != history.cend());
+    QCOMPARE(removal->count, 2);
+    QStringList names{removal->items->at(0).name, removal->items->at(1).name};
+    names.sort();
+    QCOMPARE(names, (QStringList{u"proj/wt-a"_s, u"proj/wt-b"_s}));
+    QCOMPARE(removal->items->first().category, u"Worktree git"_s);
+    QVERIFY(removal->freed > 0);
+    QCOMPARE(HubSnapshot::load()->worktrees.size(), 1);
+}
+
+void HubStateTest::oneCiLookupPerRepository()
+{
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"shop"_s);
+    home.write(u"shop/mobile/app.json"_s, R"({"expo":{"name":"Kedai","version":"1.0.0"}})");
+    home.write(u"shop/flutter/pubspec.yaml"_s, "name: kira\nversion: 1.0.0+3\nflutter:\n  uses-material-design: true\n");
+    git.commit(u"shop"_s, u"mobile/app.json"_s);
+    const QString log = home(u"gh.log"_s);
+    fakeTool(home(u"bin"_s), u"/opt/homebrew/bin/gh"_s,
+             "echo \"$PWD\" >> '" + log.toUtf8() + "'\n"
+             R"(echo '[{"status":"completed","conclusion":"success","displayTitle":"Release","createdAt":"2026-01-02T03:04:05Z"}]')" "\n");
+
+    HubState hub(nullptr, 0);
+    hub.loadApps();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingApps(), 30000);
+    QCOMPARE(hub.apps().size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(hub.apps().cbegin(), hub.apps().cend(), [](const BuildApp &a) { return a.ci.has_value(); }), 30000);
+    QCOMPARE(hub.apps().first().ci->state, u"success"_s);
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count('\n'), 1);
+}
+
+void HubStateTest::checklists()
+{
+    TempHome home;
+    BuildApp app;
+    app.dir = u"/Users/a/My App"_s;
+    SettingsStore::standard().setBoolList(HubState::checklistKey(app.dir), {true});   // shorter than five
+    HubState hub(nullptr, 0);
+    hub.toggleCheck(app, 3);
+    hub.toggleCheck(app, 7);    // outside the five: ignored
+    hub.toggleCheck(app, -1);
+    QCOMPARE(hub.checklists().value(app.dir), (QList<bool>{true, false, false, true, false}));
+    QCOMPARE(SettingsStore(SettingsStore::standard().file()).boolListValue(HubState::checklistKey(app.dir))->size(), 5);
+
+    hub.resetChecks(app);
+    QVERIFY(!SettingsStore::standard().contains(HubState::checklistKey(app.dir)));
+    hub.toggleCheck(app, 0);
+    QCOMPARE(hub.checklists().value(app.dir), (QList<bool>{true, false, false, false, false}));
+}
+
+void HubStateTest::derivedFigures()
+{
+    TempHome home({u"ok/"_s, u"excl/inner/"_s, u"open/"_s, u"broken/"_s, u"ahead/"_s});
+    HubSnapshot{QDateTime::currentDateTimeUtc(),
+                {worktree(home(u"ok"_s), true, 0, 0, true), worktree(home(u"excl/inner"_s), true, 0, 0, true),
+                 worktree(home(u"open"_s), true, 0, 0, false), worktree(home(u"broken"_s), false, 0, 0, true),
+                 worktree(home(u"ahead"_s), true, 0, 2, false)},
+                {}}.save();
+    Exclusions::add(home(u"excl"_s));
+    HubState hub(nullptr, 0);
+    QCOMPARE(hub.attentionCount(), 2);
+    QCOMPARE(hub.safeWorktrees().size(), 1);
+    QCOMPARE(hub.safeWorktrees().first().path, home(u"ok"_s));
+}
+
+QTEST_GUILESS_MAIN(HubStateTest)
+#include "hubstatetest.moc"
