@@ -78,12 +78,14 @@ std::optional<QString> perform(const CleanItem &item, bool toTrash)
 
     // Also after a failure: part of a folder or list may be gone, and a kept size would show
     // space that is already free.
-    SizeCache::invalidate(item.path);
+    if (!item.path.isEmpty())   // "" would count as a folder around every path
+        SizeCache::invalidate(item.path);
     if (item.action.kind == CleanAction::SimulatorErase)
         SizeCache::invalidate(Paths::home() + u"/Library/Developer/CoreSimulator"_s);
     if (item.action.kind == CleanAction::TrashList)
         for (const QString &path : item.action.paths)
-            SizeCache::invalidate(path);
+            if (!path.isEmpty())
+                SizeCache::invalidate(path);
     return message;
 }
 

@@ -178,6 +178,11 @@ void CleanerTest::actions()
     action.kind = CleanAction::Kind(kind);
     for (const QString &p : list)
         action.paths.append(home(p));
+    // Entries of the item, inside it, around it and of the listed paths go; others stay.
+    SizeMap sizes{{home(path), 3}, {home(path) + u"/x"_s, 2}, {home.path(), 9}, {home(u"other"_s), 1}};
+    for (const QString &p : action.paths)
+        sizes.insert(p, 1);
+    SizeCache::put(sizes);
     const QString name = QFileInfo(path).fileName() == u"d"_s ? u"Item"_s : QFileInfo(path).fileName();
     const std::optional<QString> result = Cleaner::perform(item(name, home(path), action), toTrash);
     QDir::setCurrent(cwd);
@@ -191,6 +196,7 @@ void CleanerTest::actions()
     for (const QString &n : inTrash)
         QVERIFY(QFileInfo::exists(Removal::userTrash() + u"/info/"_s + n + u".trashinfo"_s));
     QVERIFY(!present(home(u"files"_s)));
+    QCOMPARE(SizeCache::any(sizes.keys()), (SizeMap{{home(u"other"_s), 1}}));
 }
 
 void CleanerTest::failures_data()
