@@ -1,0 +1,447 @@
+#include "TempHome.h"
+
+#include "engine/Catalog.h"
+#include "engine/Lang.h"
+#include "ui/Chip.h"
+#include "ui/FilterChip.h"
+#include "ui/IconButton.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+#include "ui/Panel.h"
+#include "ui/PillButton.h"
+#include "ui/RoundedShape.h"
+#include "ui/SectionHeader.h"
+#include "ui/ThemedBackground.h"
+#include "ui/Tr.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The widget painted on a transparent pixmap, without any window background.
+QImage paintOf(QWidget *w)
+{
+    w->ensurePolished();
+    if (!w->testAttribute(Qt::WA_Resized) && !w->parentWidget())
+        w->resize(w->sizeHint());
+    QPixmap pm(w->size());
+    pm.fill(Qt::transparent);
+    w->render(&pm, {}, {}, QWidget::DrawChildren);
+    return pm.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+void hover(QWidget *w)
+{
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QApplication::sendEvent(w, &enter);
+}
+
+int inkedPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qAlpha(img.pixel(x, y)) > 40;
+    return n;
+}
+
+bool near(QRgb actual, const QColor &expected, int tolerance = 4)
+{
+    return std::abs(qRed(actual) - expected.red()) <= tolerance && std::abs(qGreen(actual) - expected.green()) <= tolerance
+        && std::abs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+
+}
+
+class ViewKitTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void iconsDraw_data();
+    void iconsDraw();
+    void unknownIcon();
+
+    void sizes();
+    void fills_data();
+    void fills();
+    void pillLabel_data();
+    void pillLabel();
+    void pressTarget();
+    void headerTrailing();
+    void panelTakesFullWidth();
+    void iconButtonTooltip_data();
+    void iconButtonTooltip();
+
+    void background();
+    void backgroundBlend();
+
+    void roundedShape_data();
+    void roundedShape();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+};
+
+void ViewKitTest::initTestCase()
+{
+    m_home = std::make_unique<TempHome>();
+}
+
+void ViewKitTest::cleanup()
+{
+    Lang::shared().setCodeForRun(u"ms"_s);
+}
+
+void ViewKitTest::iconsDraw_data()
+{
+    QTest::addColumn<QString>("symbol");
+    for (const QString &name : Icons::names())
+        QTest::newRow(qPrintable(name)) << name;
+    // The catalogue names its own icons; each must be in the table too.
+    for (const CleanCategory &c : Catalog::blank())
+        QTest::newRow(qPrintable(u"category "_s + c.id)) << c.icon;
+}
+
+void ViewKitTest::iconsDraw()
+{
+    QFETCH(QString, symbol);
+    QVERIFY(Icons::fontLoaded());
+    const std::optional<QString> glyph = Icons::glyph(symbol);
+    QVERIFY2(glyph, qPrintable(symbol));
+
+    // A misspelt ligature would shape into one glyph per letter (or draw nothing at all).
+    QTextLayout layout(*glyph, Icons::font(24));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    qsizetype glyphs = 0;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        glyphs += run.glyphIndexes().size();
+    QCOMPARE(glyphs, qsizetype(1));
+
+    QVERIFY(inkedPixels(Icons::pixmap(symbol, 24, Qt::white).toImage()) > 20);
+    QVERIFY(!Icons::unknownNames().contains(symbol));
+}
+
+void ViewKitTest::unknownIcon()
+{
+    const QString name = u"no.such.symbol"_s;
+    QVERIFY(!Icons::glyph(name));
+    QTest::ignoreMessage(QtWarningMsg, "Icons: no glyph for \"no.such.symbol\"");
+    // Drawn as a visible placeholder, and remembered for the checks that list gaps.
+    QVERIFY(inkedPixels(Icons::pixmap(name, 24, Qt::white).toImage()) > 20);
+    QVERIFY(Icons::unknownNames().contains(name));
+}
+
+void ViewKitTest::sizes()
+{
+    IconButton icon(u"trash"_s, u"Padam peranti"_s);
+    QCOMPARE(icon.sizeHint(), QSize(28, 28));
+    QCOMPARE(paintOf(&icon).size(), QSize(28, 28));
+
+    // 52 above, the 58-high tile row, 16 below, whatever the trailing column holds.
+    SectionHeader header(u"gearshape.fill"_s, u"Settings"_s, u"Update, monitoring, kecualian dan history."_s,
+                         Palette::themeGlow(Theme::overview()), u"12 GB"_s, u"dibebaskan sepanjang masa"_s);
+    QCOMPARE(header.sizeHint().height(), 126);
+    header.resize(900, 126);
+    QCOMPARE(paintOf(&header).size(), QSize(900, 126));
+
+    // Capsules: padding around one line of text, never thinner than the padding plus the font.
+    Chip chip(u"CI lulus"_s, Palette::okColor);
+    FilterChip filter(u"Semua"_s, 12, true);
+    PillButton pill(u"Scan semula"_s, u"arrow.clockwise"_s);
+    const struct {
+        QWidget *widget;
+        int padY;
+        qreal fontSize;
+    } capsules[] = {{&chip, 3, 11}, {&filter, 6, 12.5}, {&pill, 11, 14}};
+    for (const auto &c : capsules) {
+        const QSize hint = c.widget->sizeHint();
+        QVERIFY2(hint.height() >= 2 * c.padY + c.fontSize && hint.height() <= 2 * c.padY + 2 * c.fontSize,
+                 c.widget->metaObject()->className());
+        QVERIFY(hint.width() > hint.height());
+        const QImage img = paintOf(c.widget);
+        QCOMPARE(img.size(), hint);
+        QVERIFY(inkedPixels(img) > 0);
+    }
+}
+
+void ViewKitTest::fills_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("flag");       // filled / selected, as the kind has it
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<qreal>("opacity");   // of the white fill where no text is drawn
+
+    QTest::newRow("pill filled") << u"pill"_s << true << false << true << 1.0;
+    QTest::newRow("pill filled, hovered") << u"pill"_s << true << true << true << 0.92;
+    QTest::newRow("pill") << u"pill"_s << false << false << true << 0.12;
+    QTest::newRow("pill hovered") << u"pill"_s << false << true << true << 0.2;
+    QTest::newRow("pill disabled keeps its look") << u"pill"_s << false << false << false << 0.12;
+    QTest::newRow("filter selected") << u"filter"_s << true << false << true << 0.24;
+    QTest::newRow("filter") << u"filter"_s << false << false << true << 0.09;
+    QTest::newRow("filter hovered: no effect") << u"filter"_s << false << true << true << 0.09;
+    QTest::newRow("icon button") << u"icon"_s << false << false << true << 0.1;
+    QTest::newRow("icon button hovered") << u"icon"_s << false << true << true << 0.2;
+    QTest::newRow("icon button disabled") << u"icon"_s << false << false << false << 0.35 * 0.1;
+}
+
+void ViewKitTest::fills()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, flag);
+    QFETCH(bool, hovered);
+    QFETCH(bool, enabled);
+    QFETCH(qreal, opacity);
+
+    std::unique_ptr<QWidget> w;
+    if (kind == u"pill")
+        w = std::make_unique<PillButton>(u"Clean"_s, u"sparkles"_s, flag, Palette::themeA(Theme::overview()));
+    else if (kind == u"filter")
+        w = std::make_unique<FilterChip>(u"Semua"_s, 0, flag);
+    else
+        w = std::make_unique<IconButton>(u"trash"_s, u"Padam"_s);
+    w->setEnabled(enabled);
+    if (hovered)
+        hover(w.get());
+
+    const QImage img = paintOf(w.get());
+    // Left of the content, inside the shape's straight or round edge: fill only.
+    const QRgb px = img.pixel(6, img.height() / 2);
+    QVERIFY2(std::abs(qAlpha(px) - qRound(opacity * 255)) <= 2,
+             qPrintable(u"alpha %1, expected %2"_s.arg(qAlpha(px)).arg(qRound(opacity * 255))));
+    QVERIFY(near(px, Qt::white, 2));
+    // The rounded corner itself is left clear.
+    QCOMPARE(qAlpha(img.pixel(0, 0)), 0);
+}
+
+void ViewKitTest::pillLabel_data()
+{
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<bool>("labelInTint");
+    QTest::newRow("filled") << true << false << true;
+    QTest::newRow("filled, hovered") << true << true << true;
+    QTest::newRow("not filled ignores the tint") << false << false << false;
+    QTest::newRow("not filled, hovered") << false << true << false;
+}
+
+void ViewKitTest::pillLabel()
+{
+    QFETCH(bool, filled);
+    QFETCH(bool, hovered);
+    QFETCH(bool, labelInTint);
+    PillButton pill(u"Clean"_s, u"sparkles"_s, filled, QColor(220, 0, 0));
+    if (hovered)
+        hover(&pill);
+    const QImage img = paintOf(&pill);
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb px = img.pixel(x, y);
+            red += qAlpha(px) > 200 && qRed(px) > 150 && qGreen(px) < 90 && qBlue(px) < 90;
+        }
+    QCOMPARE(red > 10, labelInTint);
+}
+
+void ViewKitTest::pressTarget()
+{
+    PillButton pill(u"Scan semula"_s, u"arrow.clockwise"_s);
+    IconButton icon(u"xmark"_s, u"Benarkan semula (scan semula untuk nampak)"_s);
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(&pill), static_cast<QAbstractButton *>(&icon)}) {
+        b->resize(b->sizeHint());
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(1, 1));   // outside the rounded corner
+        QCOMPARE(clicked.count(), 0);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        QCOMPARE(clicked.count(), 1);
+        b->setEnabled(false);
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        QCOMPARE(clicked.count(), 1);
+    }
+    QVERIFY(!icon.toolTip().isEmpty());   // a disabled button keeps its tooltip
+}
+
+void ViewKitTest::headerTrailing()
+{
+    const QColor glow = Palette::themeGlow(Theme::sims());
+    auto render = [&](std::optional<QString> trailing, std::optional<QString> note) {
+        SectionHeader h(u"iphone.gen3"_s, u"Simulator"_s, u"Data peranti dan runtime iOS."_s, glow, trailing, note);
+        h.resize(800, h.sizeHint().height());
+        return paintOf(&h);
+    };
+    const QImage bare = render(std::nullopt, std::nullopt);
+    // A note without a figure shows nothing at all.
+    QCOMPARE(render(std::nullopt, u"daripada 500 GB"_s), bare);
+    const QImage figure = render(u"41 GB"_s, std::nullopt);
+    QVERIFY(figure != bare);
+    QVERIFY(render(u"41 GB"_s, u"daripada 500 GB"_s) != figure);
+
+    // The tile: glow at 0.85 behind the icon, its own continuous corner left clear.
+    const QRgb tile = bare.pixel(32 + 4, 52 + 29);
+    QVERIFY(std::abs(qAlpha(tile) - qRound(0.85 * 255)) <= 2);
+    QVERIFY(near(tile, glow));
+    QCOMPARE(qAlpha(bare.pixel(32, 52)), 0);
+}
+
+void ViewKitTest::panelTakesFullWidth()
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new Panel;
+    auto *narrow = new QLabel(u"x"_s);
+    narrow->setFixedSize(100, 20);
+    auto *row = new QLabel(u"row"_s);   // may grow: stretched to the card's inner width
+    panel->addWidget(narrow);
+    panel->addWidget(row);
+    layout->addWidget(panel);
+    layout->addStretch();
+    page.resize(600, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    QCOMPARE(panel->width(), 600);
+    QCOMPARE(narrow->geometry().topLeft(), QPoint(14, 14));
+    QCOMPARE(row->x(), 14);
+    QCOMPARE(row->width(), 600 - 28);
+
+    const QImage img = paintOf(panel);
+    QVERIFY(std::abs(qAlpha(img.pixel(img.width() / 2, img.height() - 5)) - qRound(0.08 * 255)) <= 2);
+    QCOMPARE(qAlpha(img.pixel(0, 0)), 0);
+}
+
+void ViewKitTest::iconButtonTooltip_data()
+{
+    QTest::addColumn<QString>("help");
+    QTest::addColumn<bool>("inTable");
+    QTest::newRow("in the table") << u"Scan semula"_s << true;
+    QTest::newRow("not in the table") << u"Teks ini tiada dalam jadual"_s << false;
+}
+
+void ViewKitTest::iconButtonTooltip()
+{
+    QFETCH(QString, help);
+    QFETCH(bool, inTable);
+    IconButton button(u"arrow.clockwise"_s, help);
+    QLabel *label = Tr::label(help);
+    std::unique_ptr<QLabel> owner(label);
+    QCOMPARE(button.toolTip(), help);
+    QCOMPARE(label->text(), help);
+
+    // Both follow a change of language; a text without an entry stays Malay.
+    Lang::shared().setCodeForRun(u"en"_s);
+    const QString expected = Lang::shared().isEnglish() ? Lang::translate(help) : help;
+    QCOMPARE(button.toolTip(), expected);
+    QCOMPARE(label->text(), expected);
+    if (!inTable)
+        QCOMPARE(button.toolTip(), help);
+
+    button.setEnabled(false);
+    QCOMPARE(button.toolTip(), expected);
+}
+
+void ViewKitTest::background()
+{
+    // Large enough that the glow (radius 560 around 55 %, 35 %) does not reach the corners.
+    ThemedBackground bg;
+    bg.setTheme(Theme::dev(), false);
+    bg.resize(1240, 840);
+    const QImage img = bg.grab().toImage();
+    QCOMPARE(img.size(), QSize(1240, 840));
+
+    const QColor a = Palette::themeA(Theme::dev()), b = Palette::themeB(Theme::dev());
+    QVERIFY(near(img.pixel(0, 0), a));
+    QVERIFY(near(img.pixel(1239, 839), b));
+    // The gradient runs corner to corner in the area's unit square; the glow adds 0.45 of its
+    // colour at its centre.
+    const QColor under = mix(a, b, (0.55 + 0.35) / 2);
+    const QColor lit = mix(under, Palette::themeGlow(Theme::dev()), 0.45);
+    QVERIFY2(near(img.pixel(qRound(1240 * 0.55), qRound(840 * 0.35)), lit, 5),
+             qPrintable(QColor(img.pixel(qRound(1240 * 0.55), qRound(840 * 0.35))).name() + u" vs "_s + lit.name()));
+}
+
+void ViewKitTest::backgroundBlend()
+{
+    ThemedBackground bg;
+    bg.resize(1240, 840);
+    bg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bg));
+    QCOMPARE(bg.theme(), Theme::overview());
+
+    // Same id: nothing changes.
+    bg.setTheme(Theme{Theme::overview().id, 0x000000, 0x000000, 0x000000});
+    QVERIFY(!bg.blending());
+    QVERIFY(near(bg.grab().toImage().pixel(0, 0), Palette::themeA(Theme::overview())));
+
+    bg.setTheme(Theme::sims());
+    QVERIFY(bg.blending());
+    QTRY_VERIFY(!bg.blending());
+    QVERIFY(near(bg.grab().toImage().pixel(0, 0), Palette::themeA(Theme::sims())));
+}
+
+void ViewKitTest::roundedShape_data()
+{
+    QTest::addColumn<QRectF>("rect");
+    QTest::addColumn<qreal>("radius");
+    QTest::addColumn<bool>("cornerClear");
+    QTest::newRow("plain") << QRectF(10, 20, 200, 100) << 0.0 << false;
+    QTest::newRow("card") << QRectF(10, 20, 200, 100) << 14.0 << true;
+    QTest::newRow("near capsule") << QRectF(0, 0, 100, 30) << 12.0 << true;
+    QTest::newRow("capsule") << QRectF(0, 0, 120, 30) << 15.0 << true;
+    QTest::newRow("radius too large") << QRectF(0, 0, 120, 30) << 100.0 << true;
+}
+
+void ViewKitTest::roundedShape()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(qreal, radius);
+    QFETCH(bool, cornerClear);
+    const QPainterPath path = RoundedShape::rect(rect, radius);
+    for (int i = 0; i < path.elementCount(); ++i)
+        QVERIFY(std::isfinite(path.elementAt(i).x) && std::isfinite(path.elementAt(i).y));
+
+    const QRectF box = path.boundingRect();
+    QVERIFY2(std::abs(box.left() - rect.left()) < 0.01 && std::abs(box.right() - rect.right()) < 0.01
+                 && std::abs(box.top() - rect.top()) < 0.01 && std::abs(box.bottom() - rect.bottom()) < 0.01,
+             qPrintable(u"%1,%2 %3x%4"_s.arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    QVERIFY(path.contains(rect.center()));
+    // Just inside the middle of each edge.
+    for (QPointF p : {QPointF(rect.center().x(), rect.top() + 0.5), QPointF(rect.center().x(), rect.bottom() - 0.5),
+                      QPointF(rect.left() + 0.5, rect.center().y()), QPointF(rect.right() - 0.5, rect.center().y())})
+        QVERIFY(path.contains(p));
+    for (QPointF corner : {rect.topLeft() + QPointF(1, 1), rect.topRight() + QPointF(-1, 1),
+                           rect.bottomLeft() + QPointF(1, -1), rect.bottomRight() + QPointF(-1, -1)})
+        QCOMPARE(path.contains(corner), !cornerClear);
+
+    // Continuous corners ease in earlier than a circular arc of the same radius: at the point
+    // where the arc would leave the top edge, the shape has already turned away from it.
+    if (cornerClear && radius * 1.6 <= std::min(rect.width(), rect.height()) / 2)
+        QVERIFY(!path.contains(QPointF(rect.left() + radius, rect.top() + 0.05)));
+}
+
+QTEST_MAIN(ViewKitTest)
+#include "viewkittest.moc"
