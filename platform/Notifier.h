@@ -10,7 +10,9 @@
 namespace Notifier {
 /// Posts one notification at once, each with its own identity.
 void send(const QString &title, const QString &body);
-/// Asks for permission to notify; `completion` receives the answer on the GUI thread.
+/// Asks for permission to notify; `completion` receives the answer later on the GUI thread, or
+/// false at once outside an application bundle. On Linux the answer is whether the desktop's
+/// notification service answers on the session bus.
 void requestAuth(std::function<void(bool granted)> completion);
 /// Whether the program runs from an application bundle (the only case in which it notifies).
 bool inAppBundle();

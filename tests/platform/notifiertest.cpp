@@ -1,0 +1,180 @@
+#include "TempHome.h"
+
+#include "platform/Bundle.h"
+#include "platform/Notifier.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+/// The desktop's notification service as the test's own private bus sees it.
+class FakeNotifications final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QList<QStringList> shown;   ///< app name, summary, body of each Notify call
+    QList<uint> replacing;
+
+public slots:
+    uint Notify(const QString &app, uint replacesId, const QString &, const QString &summary, const QString &body,
+                const QStringList &, const QVariantMap &, int)
+    {
+        shown.append({app, summary, body});
+        replacing.append(replacesId);
+        return uint(shown.size());
+    }
+    QStringList GetCapabilities() { return {u"body"_s}; }
+};
+
+class NotifierTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void bundleTest_data();
+    void bundleTest();
+    void outsideBundle();
+    void noServiceMeansNo();
+    void postsEachNotice();
+
+private:
+    bool startBus();
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// The session bus is fixed on first use, so the private bus must be in place before any test.
+void NotifierTest::initTestCase()
+{
+    if (!startBus())
+        qWarning("no private session bus (dbus-daemon missing?): the bus tests are skipped");
+}
+
+bool NotifierTest::startBus()
+{
+    const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
+    if (daemon.isEmpty() || !m_dir.isValid())
+        return false;
+    // No service folders: nothing on this machine can be started by the bus behind our back.
+    QFile config(m_dir.filePath(u"bus.conf"_s));
+    if (!config.open(QIODevice::WriteOnly))
+        return false;
+    config.write("<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(m_dir.path())
+                 + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+    config.close();
+    m_daemon.start(daemon, {u"--nofork"_s, u"--print-address=1"_s, u"--config-file="_s + config.fileName()});
+    if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
+        return false;
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+void NotifierTest::cleanupTestCase()
+{
+    m_daemon.kill();
+    m_daemon.waitForFinished();
+}
+
+void NotifierTest::cleanup()
+{
+    Notifier::setBundleTest({});
+    Bundle::setExecutable({});
+}
+
+void NotifierTest::bundleTest_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("inBundle");
+    QTest::newRow("bundle with identity") << QStringList{u"A/Tidra.app/Contents/MacOS/"_s}
+                                          << u"A/Tidra.app/Contents/MacOS/tidra"_s << true;
+    QTest::newRow("plain folder") << QStringList{u"bin/"_s} << u"bin/tidra"_s << false;
+    QTest::newRow("not ending in .app") << QStringList{u"A/Tidra/Contents/MacOS/"_s}
+                                        << u"A/Tidra/Contents/MacOS/tidra"_s << false;
+    QTest::newRow("no identity") << QStringList{u"A/Other.app/Contents/MacOS/"_s}
+                                 << u"A/Other.app/Contents/MacOS/tidra"_s << false;
+}
+
+void NotifierTest::bundleTest()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QString, program);
+    TempHome home(tree);
+    home.write(u"A/Tidra.app/Contents/Info.plist"_s,
+               "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleName</key><string>Tidra</string>"
+               "<key>CFBundleIdentifier</key><string>app.tidra</string></dict></plist>");
+    home.write(u"A/Tidra/Contents/Info.plist"_s, "<plist><dict><key>CFBundleIdentifier</key><string>x</string></dict></plist>");
+    Bundle::setExecutable(home(program));
+    QTEST(Notifier::inAppBundle(), "inBundle");
+}
+
+void NotifierTest::outsideBundle()
+{
+    FakeNotifications fake;
+    QDBusConnection owner = QDBusConnection::connectToBus(m_address, u"fake-service"_s);
+    if (owner.isConnected()) {
+        owner.registerObject(u"/org/freedesktop/Notifications"_s, &fake, QDBusConnection::ExportAllSlots);
+        QVERIFY(owner.registerService(u"org.freedesktop.Notifications"_s));
+    }
+    Notifier::setBundleTest([] { return false; });
+    // The refusal arrives before the call returns, even with the service there to ask.
+    std::optional<bool> answer;
+    Notifier::requestAuth([&answer](bool granted) { answer = granted; });
+    QCOMPARE(answer, std::optional(false));
+    Notifier::send(u"Ruang cakera rendah"_s, u"body"_s);
+    QTest::qWait(300);
+    QVERIFY(fake.shown.isEmpty());
+    owner.unregisterService(u"org.freedesktop.Notifications"_s);
+    QDBusConnection::disconnectFromBus(u"fake-service"_s);
+}
+
+void NotifierTest::noServiceMeansNo()
+{
+    if (m_address.isEmpty())
+        QSKIP("no private session bus");
+    Notifier::setBundleTest([] { return true; });
+    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.Notifications"_s));
+    std::optional<bool> answer;
+    Notifier::requestAuth([&answer](bool granted) { answer = granted; });
+    QTRY_COMPARE(answer, std::optional(false));
+}
+
+void NotifierTest::postsEachNotice()
+{
+    if (m_address.isEmpty())
+        QSKIP("no private session bus");
+    FakeNotifications fake;
+    QDBusConnection owner = QDBusConnection::connectToBus(m_address, u"fake-service"_s);
+    QVERIFY(owner.registerObject(u"/org/freedesktop/Notifications"_s, &fake, QDBusConnection::ExportAllSlots));
+    QVERIFY(owner.registerService(u"org.freedesktop.Notifications"_s));
+    Notifier::setBundleTest([] { return true; });
+
+    std::optional<bool> answer;
+    Notifier::requestAuth([&answer](bool granted) { answer = granted; });
+    QVERIFY(!answer);   // the service's answer comes later, on this thread
+    QTRY_COMPARE(answer, std::optional(true));
+
+    Notifier::send(u"Ruang cakera rendah"_s, u"Tinggal 12 GB"_s);
+    Notifier::send(u"Ruang cakera rendah"_s, u"Tinggal 12 GB"_s);
+    QTRY_COMPARE(fake.shown.size(), 2);
+    QCOMPARE(fake.shown.at(0), (QStringList{u"Tidra"_s, u"Ruang cakera rendah"_s, u"Tinggal 12 GB"_s}));
+    QCOMPARE(fake.replacing, (QList<uint>{0, 0}));   // two notices, neither replacing the other
+
+    owner.unregisterService(u"org.freedesktop.Notifications"_s);
+    QDBusConnection::disconnectFromBus(u"fake-service"_s);
+}
+
+QTEST_GUILESS_MAIN(NotifierTest)
+#include "notifiertest.moc"
