@@ -24,7 +24,7 @@ std::optional<QDateTime> runDate(const QJsonValue &value)
 {
     if (!value.isString())
         return std::nullopt;
-    static const QRegularExpression form(
+    const QRegularExpression form(
         QRegularExpression::anchoredPattern(uR"re(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2}))re"_s));
     if (!form.match(value.toString()).hasMatch())
         return std::nullopt;

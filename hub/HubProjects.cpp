@@ -107,12 +107,12 @@ std::optional<BuildApp> expoTS(const QString &dir, const QString &repo, const QS
     const std::optional<QString> text = HubText::readText(dir + u'/' + file);
     if (!text)
         return std::nullopt;
-    static const QRegularExpression name = HubText::pattern(uR"re(^\s*name:\s*['"]([^'"]+)['"])re"_s);
-    static const QRegularExpression version = HubText::pattern(uR"re(^\s*version:\s*['"]([^'"]+)['"])re"_s);
-    static const QRegularExpression buildNumber = HubText::pattern(uR"re(buildNumber:\s*['"]?(\d+))re"_s);
-    static const QRegularExpression versionCode = HubText::pattern(uR"re(versionCode:\s*(\d+))re"_s);
-    static const QRegularExpression bundle = HubText::pattern(uR"re(bundleIdentifier:\s*['"]([^'"]+)['"])re"_s);
-    static const QRegularExpression package = HubText::pattern(uR"re(package:\s*['"]([^'"]+)['"])re"_s);
+    const QRegularExpression name = HubText::pattern(uR"re(^\s*name:\s*['"]([^'"]+)['"])re"_s);
+    const QRegularExpression version = HubText::pattern(uR"re(^\s*version:\s*['"]([^'"]+)['"])re"_s);
+    const QRegularExpression buildNumber = HubText::pattern(uR"re(buildNumber:\s*['"]?(\d+))re"_s);
+    const QRegularExpression versionCode = HubText::pattern(uR"re(versionCode:\s*(\d+))re"_s);
+    const QRegularExpression bundle = HubText::pattern(uR"re(bundleIdentifier:\s*['"]([^'"]+)['"])re"_s);
+    const QRegularExpression package = HubText::pattern(uR"re(package:\s*['"]([^'"]+)['"])re"_s);
 
     BuildApp app = newApp(dir, repo, u"Expo"_s);
     if (const std::optional<QString> found = HubText::firstGroup(name, *text))
@@ -131,10 +131,10 @@ std::optional<BuildApp> flutter(const QString &dir, const QString &repo)
     const std::optional<QString> text = HubText::readText(dir + u"/pubspec.yaml"_s);
     if (!text)
         return std::nullopt;
-    static const QRegularExpression flutterKey = HubText::pattern(uR"re(^(flutter):)re"_s);
-    static const QRegularExpression name = HubText::pattern(uR"re(^name:\s*(\S+))re"_s);
-    static const QRegularExpression version = HubText::pattern(uR"re(^version:\s*(\S+))re"_s);
-    static const QRegularExpression applicationId = HubText::pattern(uR"re(applicationId\s*=?\s*"([^"]+)")re"_s);
+    const QRegularExpression flutterKey = HubText::pattern(uR"re(^(flutter):)re"_s);
+    const QRegularExpression name = HubText::pattern(uR"re(^name:\s*(\S+))re"_s);
+    const QRegularExpression version = HubText::pattern(uR"re(^version:\s*(\S+))re"_s);
+    const QRegularExpression applicationId = HubText::pattern(uR"re(applicationId\s*=?\s*"([^"]+)")re"_s);
     if (!flutterKey.match(*text).hasMatch() && !text->contains(u"sdk: flutter"_s))
         return std::nullopt;
 
