@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/Updater.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+namespace Updater {
+
+/// Replaces the running application with the release `info` describes: downloads the package
+/// and its checksum over HTTPS from the allowed hosts, compares the SHA-256 digests before
+/// anything touches the disk, unpacks the package into a fresh temporary folder, checks that the
+/// bundle inside has the running bundle's identifier, and hands the swap to a script that runs
+/// once the application has quit. Blocks (network and disk): run it on a pool thread.
+/// Nothing on success, and the application quits through the GUI thread; else a message for
+/// the user. A copy that does not run from a bundle of ours, or whose folder is not writable,
+/// is never replaced: the new bundle is shown to the user instead.
+std::optional<QString> install(const UpdateInfo &info);
+
+/// Whether the install may download `url`: a scheme of `InstallSteps::schemes` and a host equal
+/// to one of downloadDomains() or ending with "." and one of them.
+bool downloadAllowed(const QUrl &url);
+
+/// What the install reaches outside its own temporary folder. An empty member keeps the real
+/// behaviour, so tests replace only what must not really happen.
+struct InstallSteps {
+    QStringList schemes;                                   ///< allowed schemes; empty: "https" only
+    std::optional<qint64> pid;                             ///< the process the swap waits for; default: this one
+    std::function<bool(const QString &folder)> writable;   ///< may the running bundle's folder be written?
+    std::function<void(const QString &bundle)> reveal;     ///< show the new bundle (GUI thread, later)
+    /// Start "/bin/sh" with `args` without waiting; nothing when it started, else the error text.
+    std::function<std::optional<QString>(const QStringList &args)> startShell;
+    std::function<QStringList(const QString &bundle)> relaunch;   ///< the command that opens `bundle`
+    std::function<void()> quit;                            ///< end the application (GUI thread, later)
+};
+/// Replaces the steps (tests); `InstallSteps{}` puts the real ones back. Set it before install runs.
+void setInstallSteps(InstallSteps steps);
+
+}

@@ -1,0 +1,360 @@
+#include "HttpStub.h"
+#include "TempHome.h"
+
+#include "app/UpdateInstall.h"
+#include "engine/Shell.h"
+#include "platform/Bundle.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+/// A zip archive of stored (uncompressed) files with Unix modes, enough for unzip; the test
+/// makes its packages without needing a zip tool on the machine.
+struct ZipEntry {
+    QString name;
+    QByteArray data;
+    quint32 mode = 0100644;
+};
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (char byte : data) {
+        crc ^= quint8(byte);
+        for (int i = 0; i < 8; ++i)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void put16(QByteArray &out, quint32 v) { out.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); }
+void put32(QByteArray &out, quint32 v) { put16(out, v & 0xFFFF); put16(out, v >> 16); }
+
+QByteArray zipOf(const QList<ZipEntry> &entries)
+{
+    QByteArray out, central;
+    for (const ZipEntry &e : entries) {
+        const QByteArray name = e.name.toUtf8();
+        const quint32 offset = quint32(out.size()), crc = crc32(e.data), size = quint32(e.data.size());
+        put32(out, 0x04034b50); put16(out, 10); put16(out, 0); put16(out, 0); put16(out, 0); put16(out, 0x21);
+        put32(out, crc); put32(out, size); put32(out, size); put16(out, quint32(name.size())); put16(out, 0);
+        out += name + e.data;
+        put32(central, 0x02014b50); put16(central, 0x0314); put16(central, 10); put16(central, 0); put16(central, 0);
+        put16(central, 0); put16(central, 0x21); put32(central, crc); put32(central, size); put32(central, size);
+        put16(central, quint32(name.size())); put16(central, 0); put16(central, 0); put16(central, 0); put16(central, 0);
+        put32(central, e.mode << 16); put32(central, offset);
+        central += name;
+    }
+    const quint32 at = quint32(out.size());
+    out += central;
+    put32(out, 0x06054b50); put16(out, 0); put16(out, 0); put16(out, quint32(entries.size()));
+    put16(out, quint32(entries.size())); put32(out, quint32(central.size())); put32(out, at); put16(out, 0);
+    return out;
+}
+
+QByteArray plist(const QString &identifier)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>CFBundleName</key>\n\t<string>Tidra</string>\n"
+           "\t<key>CFBundleIdentifier</key>\n\t<string>" + identifier.toUtf8() + "</string>\n</dict>\n</plist>\n";
+}
+
+/// The files of a Tidra.app below `prefix`, with the given identifier and program text.
+QList<ZipEntry> bundleFiles(const QString &prefix, const QString &identifier, const QByteArray &program = "new")
+{
+    return {{prefix + u"Tidra.app/Contents/Info.plist"_s, plist(identifier)},
+            {prefix + u"Tidra.app/Contents/MacOS/tidra"_s, program, 0100755},
+            {prefix + u"Tidra.app/Contents/Resources/notes.txt"_s, "1.5.0"}};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+/// The pid of a process that has already ended, for the swap to wait on without waiting.
+qint64 endedPid()
+{
+    QProcess p;
+    p.start(u"/bin/true"_s, {});
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
+/// One install against two local servers (package and checksum), with a running bundle at
+/// ~/Apps/Tidra.app and every outside step recorded instead of done.
+struct Installing {
+    TempHome home{{u"tmp/"_s, u"Apps/Tidra.app/Contents/MacOS/"_s}};
+    HttpStub packages, sums;
+    QStringList revealed, launched;
+    int quits = 0;
+    QList<int> shellStatus;
+    bool writable = true;
+
+    Installing()
+    {
+        qputenv("TMPDIR", home(u"tmp"_s).toUtf8());   // TempHome puts the old value back
+        home.settings().setString(QString::fromUtf16(Updater::webHostKey), packages.base());
+        home.write(u"Apps/Tidra.app/Contents/Info.plist"_s, plist(u"app.tidra"_s));
+        home.write(u"Apps/Tidra.app/Contents/MacOS/tidra"_s, "old");
+        Bundle::setExecutable(app() + u"/Contents/MacOS/tidra"_s);
+        fakeTool(home(u"tools"_s), u"/usr/bin/open"_s, "printf '%s\\n' \"$@\" >> '" + home(u"launched"_s).toUtf8() + "'\n");
+
+        Updater::InstallSteps steps;
+        steps.schemes = {u"http"_s};
+        steps.pid = endedPid();
+        steps.writable = [this](const QString &) { return writable; };
+        steps.reveal = [this](const QString &bundle) { revealed.append(bundle); };
+        steps.startShell = [this](const QStringList &args) -> std::optional<QString> {
+            shellStatus.append(Shell::run(u"/bin/sh"_s, args, true).status);   // waits, unlike the real one
+            return std::nullopt;
+        };
+        steps.relaunch = [](const QString &bundle) { return QStringList{Shell::resolve(u"/usr/bin/open"_s), bundle}; };
+        steps.quit = [this] { ++quits; };
+        Updater::setInstallSteps(steps);
+    }
+    ~Installing()
+    {
+        Updater::setInstallSteps({});
+        Bundle::setExecutable({});
+    }
+
+    QString app() const { return home(u"Apps/Tidra.app"_s); }
+    UpdateInfo info() const
+    {
+        return {u"1.5.0"_s, u"v1.5.0"_s, u"page"_s, {}, u"Tidra-1.5.0.zip"_s,
+                packages.base() + u"/Tidra-1.5.0.zip"_s, sums.base() + u"/Tidra-1.5.0.zip.sha256"_s};
+    }
+    /// Serves `zip` with a checksum file that matches it.
+    void serve(const QByteArray &zip)
+    {
+        packages.body = zip;
+        sums.body = QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex() + "  Tidra-1.5.0.zip\n";
+    }
+    /// The running bundle is as it was and nothing outside was done.
+    void verifyUntouched() const
+    {
+        QCOMPARE(readAll(app() + u"/Contents/MacOS/tidra"_s), QByteArray("old"));
+        QCOMPARE(entries(home(u"Apps"_s)), QStringList{u"Tidra.app"_s});
+        QVERIFY(shellStatus.isEmpty());
+        QCOMPARE(quits, 0);
+    }
+};
+
+}
+
+class UpdateInstallTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void downloadAllowed_data();
+    void downloadAllowed();
+    void refusedBeforeUnpacking_data();
+    void refusedBeforeUnpacking();
+    void refusedPackage_data();
+    void refusedPackage();
+    void swapsIntoBundle_data();
+    void swapsIntoBundle();
+    void keepsOldBundleWhenCopyFails();
+    void neverReplacesWhatItCannot_data();
+    void neverReplacesWhatItCannot();
+};
+
+void UpdateInstallTest::downloadAllowed_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("website") << u"https://github.com/oskrenta/Tidra/releases/download/v1/T.zip"_s << true;
+    QTest::newRow("release files subdomain") << u"https://objects.githubusercontent.com/x/T.zip"_s << true;
+    QTest::newRow("same ending, no dot") << u"https://evilgithub.com/T.zip"_s << false;
+    QTest::newRow("allowed name first") << u"https://github.com.example.test/T.zip"_s << false;
+    QTest::newRow("plain HTTP") << u"http://github.com/T.zip"_s << false;
+    QTest::newRow("local file") << u"file:///tmp/T.zip"_s << false;
+    QTest::newRow("no host") << u"https:/T.zip"_s << false;
+}
+
+void UpdateInstallTest::downloadAllowed()
+{
+    QFETCH(QString, url);
+    TempHome home;   // the default hosts, HTTPS only
+    QTEST(Updater::downloadAllowed(QUrl(url)), "allowed");
+}
+
+// Refusals that come before anything is written: the temporary folder stays empty.
+void UpdateInstallTest::refusedBeforeUnpacking_data()
+{
+    QTest::addColumn<QString>("package");    // "%P" / "%S": the package / checksum server; "-": missing
+    QTest::addColumn<QString>("checksum");
+    QTest::addColumn<int>("packageStatus");
+    QTest::addColumn<int>("checksumStatus");
+    QTest::addColumn<QByteArray>("checksumBody");   // empty: a matching one
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("packageRequests");
+
+    const QString p = u"%P/T.zip"_s, s = u"%S/T.zip.sha256"_s;
+    const QString badHost = u"Unexpected download host"_s, noSum = u"Checksum could not be fetched"_s;
+    const QString mismatch = u"Checksum mismatch. Update rejected."_s;
+    QTest::newRow("no package address") << u"-"_s << s << 200 << 200 << QByteArray() << u"This release has no update package"_s << 0;
+    QTest::newRow("not an address") << u"T.zip"_s << s << 200 << 200 << QByteArray() << u"This release has no update package"_s << 0;
+    QTest::newRow("package from another host") << u"http://localhost:%port/T.zip"_s << s << 200 << 200 << QByteArray() << badHost << 0;
+    QTest::newRow("package 404") << p << s << 404 << 200 << QByteArray() << u"Download failed (HTTP 404)"_s << 1;
+    QTest::newRow("no checksum address") << p << u"-"_s << 200 << 200 << QByteArray() << noSum << 1;
+    QTest::newRow("checksum from another host") << p << u"http://localhost:%port/T.zip.sha256"_s << 200 << 200 << QByteArray() << badHost << 1;
+    QTest::newRow("checksum 404") << p << s << 200 << 404 << QByteArray() << noSum << 1;
+    QTest::newRow("checksum mismatch") << p << s << 200 << 200 << QByteArray(64, 'a') << mismatch << 1;
+    QTest::newRow("empty checksum file") << p << s << 200 << 200 << QByteArray("\n") << mismatch << 1;
+}
+
+void UpdateInstallTest::refusedBeforeUnpacking()
+{
+    QFETCH(QString, package);
+    QFETCH(QString, checksum);
+    QFETCH(QByteArray, checksumBody);
+    Installing t;
+    t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
+    QFETCH(int, packageStatus);
+    QFETCH(int, checksumStatus);
+    t.packages.status = packageStatus;
+    t.sums.status = checksumStatus;
+    if (!checksumBody.isEmpty())
+        t.sums.body = checksumBody.trimmed();
+    const auto address = [&t](QString text) -> std::optional<QString> {
+        if (text == u"-"_s)
+            return std::nullopt;
+        return text.replace(u"%P"_s, t.packages.base()).replace(u"%S"_s, t.sums.base())
+            .replace(u"%port"_s, QString::number(t.packages.serverPort()));
+    };
+    UpdateInfo info = t.info();
+    info.packageURL = address(package);
+    info.checksumURL = address(checksum);
+
+    QFETCH(QString, message);
+    QCOMPARE(Updater::install(info), std::optional(message));
+    QTEST(int(t.packages.requests.size()), "packageRequests");
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+    QVERIFY(t.revealed.isEmpty());
+}
+
+void UpdateInstallTest::refusedPackage_data()
+{
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QString>("message");
+    const QString invalid = u"The package does not contain a valid Tidra.app"_s;
+    QTest::newRow("not a zip") << QByteArray("PK but not really") << u"Could not unpack the update"_s;
+    QTest::newRow("no bundle") << zipOf({{u"Tidra/Contents/Info.plist"_s, plist(u"app.tidra"_s)}}) << invalid;
+    QTest::newRow("other identifier") << zipOf(bundleFiles({}, u"com.example.other"_s)) << invalid;
+    QTest::newRow("no identifier") << zipOf({{u"Tidra.app/Contents/MacOS/tidra"_s, "new", 0100755}}) << invalid;
+}
+
+void UpdateInstallTest::refusedPackage()
+{
+    QFETCH(QByteArray, package);
+    Installing t;
+    t.serve(package);
+    QFETCH(QString, message);
+    QCOMPARE(Updater::install(t.info()), std::optional(message));
+    t.verifyUntouched();
+    QVERIFY(t.revealed.isEmpty());
+}
+
+void UpdateInstallTest::swapsIntoBundle_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("capitalChecksum");
+    QTest::newRow("bundle at the top") << QString() << false;
+    QTest::newRow("one folder deep, digest in capitals") << u"Tidra-1.5.0/"_s << true;
+}
+
+void UpdateInstallTest::swapsIntoBundle()
+{
+    QFETCH(QString, prefix);
+    QFETCH(bool, capitalChecksum);
+    Installing t;
+    t.serve(zipOf(bundleFiles(prefix, u"app.tidra"_s)));
+    if (capitalChecksum)
+        t.sums.body = t.sums.body.toUpper();
+
+    QCOMPARE(Updater::install(t.info()), std::nullopt);
+    QCOMPARE(t.shellStatus, QList<int>{0});
+    QCOMPARE(t.quits, 1);
+    QCOMPARE(readAll(t.app() + u"/Contents/MacOS/tidra"_s), QByteArray("new"));
+    QVERIFY(QFileInfo(t.app() + u"/Contents/MacOS/tidra"_s).isExecutable());
+    QCOMPARE(readAll(t.app() + u"/Contents/Resources/notes.txt"_s), QByteArray("1.5.0"));
+    QCOMPARE(entries(t.home(u"Apps"_s)), QStringList{u"Tidra.app"_s});   // nothing left beside it
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());                   // the temporary folder went too
+    QTRY_COMPARE(readAll(t.home(u"launched"_s)), t.app().toUtf8() + '\n');  // the new version opened from the same place
+    QVERIFY(t.revealed.isEmpty());
+}
+
+void UpdateInstallTest::keepsOldBundleWhenCopyFails()
+{
+    Installing t;
+    t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
+    // The copy dies half-way: a partial bundle and a failure status.
+    fakeTool(t.home(u"tools"_s), u"/bin/cp"_s, "mkdir -p \"$3/Contents\" && echo partial > \"$3/Contents/x\"\nexit 1\n");
+
+    QCOMPARE(Updater::install(t.info()), std::nullopt);   // the swap runs after the quit: nobody to tell
+    QCOMPARE(t.shellStatus, QList<int>{1});
+    QCOMPARE(readAll(t.app() + u"/Contents/MacOS/tidra"_s), QByteArray("old"));
+    QCOMPARE(entries(t.home(u"Apps"_s)), QStringList{u"Tidra.app"_s});
+    const QStringList kept = entries(t.home(u"tmp"_s));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(kept.first().startsWith(u"mirelo-update-"_s));
+    QCOMPARE(readAll(t.home(u"tmp/"_s + kept.first() + u"/Tidra.app/Contents/MacOS/tidra"_s)), QByteArray("new"));
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(t.home(u"launched"_s)));
+}
+
+void UpdateInstallTest::neverReplacesWhatItCannot_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("plain folder") << u"bin/tidra"_s << true;
+    QTest::newRow("bundle without identity") << u"Apps/Bare.app/Contents/MacOS/tidra"_s << true;
+    QTest::newRow("folder not writable") << u"Apps/Tidra.app/Contents/MacOS/tidra"_s << false;
+}
+
+void UpdateInstallTest::neverReplacesWhatItCannot()
+{
+    QFETCH(QString, program);
+    Installing t;
+    QFETCH(bool, writable);
+    t.writable = writable;
+    // A plain folder with bundle-like files of its own: before, two missing identities matched
+    // and this folder would have been swapped away.
+    t.home.make({u"bin/"_s, u"Apps/Bare.app/Contents/MacOS/"_s});
+    t.home.write(u"bin/tidra"_s, "plain");
+    Bundle::setExecutable(t.home(program));
+    t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
+
+    QCOMPARE(Updater::install(t.info()),
+             u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s);
+    QCOMPARE(t.revealed.size(), 1);
+    QVERIFY(t.revealed.first().startsWith(t.home(u"tmp/mirelo-update-"_s)));
+    QVERIFY(t.revealed.first().endsWith(u"/Tidra.app"_s));
+    QCOMPARE(readAll(t.revealed.first() + u"/Contents/MacOS/tidra"_s), QByteArray("new"));   // kept for the user
+    QCOMPARE(readAll(t.home(u"bin/tidra"_s)), QByteArray("plain"));
+    QCOMPARE(entries(t.home(u"Apps"_s)), (QStringList{u"Bare.app"_s, u"Tidra.app"_s}));
+    QCOMPARE(readAll(t.app() + u"/Contents/MacOS/tidra"_s), QByteArray("old"));
+    QVERIFY(t.shellStatus.isEmpty());
+    QCOMPARE(t.quits, 0);
+}
+
+QTEST_GUILESS_MAIN(UpdateInstallTest)
+#include "updateinstalltest.moc"
