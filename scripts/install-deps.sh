@@ -4,7 +4,7 @@
 set -eu
 packages="cmake g++ make ninja-build qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
 libgl-dev libicu-dev fonts-dejavu-core fonts-material-design-icons-iconfont git unzip xvfb xauth
-util-linux procps"
+util-linux procps dbus-daemon"
 
 missing=""
 for p in $packages; do
