@@ -104,6 +104,7 @@ void AppStateTest::selectionCarriedOver()
     AppState state;
     scanAndWait(state);
     const QString gradle = home(u".gradle/caches"_s), npm = home(u".npm/_cacache"_s);
+    QVERIFY(itemAt(state, u"dev"_s, gradle) && itemAt(state, u"dev"_s, npm));
     QVERIFY(itemAt(state, u"dev"_s, gradle)->selected);
     state.toggle(u"dev"_s, itemAt(state, u"dev"_s, gradle)->id);
     QVERIFY(!itemAt(state, u"dev"_s, gradle)->selected);
@@ -159,6 +160,7 @@ void AppStateTest::cleansExactlyTheConfirmedItems()
     AppState state;
     scanAndWait(state);
     const QString gradle = home(u".gradle/caches"_s), npm = home(u".npm/_cacache"_s), codex = home(u".codex/sessions"_s);
+    QVERIFY(itemAt(state, u"dev"_s, codex));
     QVERIFY(!itemAt(state, u"dev"_s, codex)->selected);
 
     state.requestClean(u"dev"_s);
