@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/CleanItem.h"
+
+#include <QList>
+#include <QWidget>
+
+class AppState;
+class DiskBox;
+class HubState;
+class QVBoxLayout;
+class SidebarRow;
+class SimState;
+class UpdateNotice;
+
+/// The left column of the main window: the product header, one row per page with its live figure,
+/// the update notice and the disk space. Pressing a row selects its page.
+class Sidebar final : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int fixedWidth = 272;
+
+    Sidebar(AppState &state, HubState &hub, SimState &sims, QWidget *parent = nullptr);
+
+    /// State to widgets; idempotent. Runs queued, once per burst of state changes.
+    void refresh();
+    /// Texts only, in the current interface language.
+    void retranslate();
+
+    /// The row that selects `selection` (category rows by their id); nullptr when there is none.
+    SidebarRow *row(const Selection &selection) const;
+
+signals:
+    /// A refresh has been applied (tests and the screenshot tour wait on it).
+    void refreshed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void scheduleRefresh();
+    SidebarRow *addRow(QVBoxLayout *layout, const QString &icon, const QString &title, const Selection &selection);
+    void syncCategoryRows();
+
+    AppState &m_state;
+    HubState &m_hub;
+    SimState &m_sims;
+    bool m_refreshQueued = false;
+
+    QList<QPair<Selection, SidebarRow *>> m_rows;   // fixed rows and category rows
+    QVBoxLayout *m_categoryColumn;
+    QList<SidebarRow *> m_categoryRows;
+    UpdateNotice *m_notice;
+    DiskBox *m_disk;
+};
