@@ -119,12 +119,21 @@ private:
     static QFont sizeFont(const QPaintDevice *d) { return Fonts::system(13, QFont::DemiBold, d); }
     static qreal lineHeight(const QFont &f, const QPaintDevice *d) { return QFontMetricsF(f, d).height(); }
 
-    qreal headerHeight() const { return lineHeight(headerFont(m_view), m_view); }
+    // Asked once per line when the list lays out, so measured once.
+    qreal headerHeight() const
+    {
+        if (m_headerHeight < 0)
+            m_headerHeight = lineHeight(headerFont(m_view), m_view);
+        return m_headerHeight;
+    }
     qreal rowHeight() const
     {
-        const QPaintDevice *d = m_view;
-        const qreal texts = lineHeight(nameFont(d), d) + 2 + lineHeight(howFont(d), d);
-        return std::max({texts, SafetyChip::size(Safety::Review, d).height(), lineHeight(sizeFont(d), d)}) + 2 * kPadY;
+        if (m_rowHeight < 0) {
+            const QPaintDevice *d = m_view;
+            const qreal texts = lineHeight(nameFont(d), d) + 2 + lineHeight(howFont(d), d);
+            m_rowHeight = std::max({texts, SafetyChip::size(Safety::Review, d).height(), lineHeight(sizeFont(d), d)}) + 2 * kPadY;
+        }
+        return m_rowHeight;
     }
 
     void paintItem(QPainter &p, const QRectF &rect, const CleanItem &item) const
@@ -159,6 +168,7 @@ private:
     const SheetModel *m_model;
     const bool *m_toTrash;
     QListView *m_view;
+    mutable qreal m_headerHeight = -1, m_rowHeight = -1;
 };
 
 // The on/off switch: a capsule track with a round knob that slides to the "on" side.
