@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "engine/Catalog.h"
 #include "engine/Clock.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
@@ -147,6 +148,7 @@ private slots:
     void chipsAndCounts();
     void contentFollowsTheCategory_data();
     void contentFollowsTheCategory();
+    void scanDisablesCleanAndShowsProgress();
     void rowsToggleRevealAndExclude();
     void rowTexts();
     void selectAllAndCleanRemovesExactlyTheShownItems_data();
@@ -364,6 +366,30 @@ void CategoryPageTest::contentFollowsTheCategory()
     QVERIFY(!child<QWidget>(&page, u"filterBar"_s)->isVisible());
     QVERIFY(!child<QWidget>(&page, u"bottomBar"_s)->isVisible());
     QCOMPARE(child<QWidget>(&page, u"categoryHeader"_s)->isVisible(), categoryId == kCategory);
+}
+
+void CategoryPageTest::scanDisablesCleanAndShowsProgress()
+{
+    TempHome home;
+    QList<Spec> specs = fixture();
+    specs[0].selected = true;
+    saveCategory(home, specs);
+    AppState state;
+    CategoryPage page(state, kCategory);
+    CategoryPage unscanned(state, u"big"_s);
+    auto *clean = child<PillButton>(&page, u"cleanButton"_s);
+    QVERIFY(clean->isEnabled());
+
+    // A scan that leaves every category out: it runs without touching the disk.
+    const QStringList ids = Catalog::ids();
+    state.setSkipIds(QSet<QString>(ids.begin(), ids.end()));
+    state.scan(false);
+    page.refresh();
+    unscanned.refresh();
+    QVERIFY(!clean->isEnabled());
+    QCOMPARE(clean->opacity(), 0.5);
+    QCOMPARE(child<QStackedWidget>(&unscanned, u"content"_s)->currentWidget()->objectName(), u"scanningMessage"_s);
+    QTRY_VERIFY(!state.scanning());
 }
 
 void CategoryPageTest::rowsToggleRevealAndExclude()
