@@ -66,6 +66,7 @@ private slots:
     void systemThresholds_data();
     void systemThresholds();
     void systemItems();
+    void equalSizesKeepListingOrder();
     void xcodeMissingDeveloperFolder();
     void xcodeRows();
     void devRows();
@@ -137,6 +138,17 @@ void SystemScannersTest::systemItems()
     }
     // Never served from the size cache.
     QVERIFY(SizeCache::any({trash.path, tool.path, logs.path}).isEmpty());
+}
+
+void SystemScannersTest::equalSizesKeepListingOrder()
+{
+    TempHome home;
+    for (const QString &n : {u"c"_s, u"a"_s, u"e"_s, u"b"_s, u"d"_s})
+        home.allocate(u"Library/Caches/"_s + n, 21 * MiB);
+    home.allocate(u"Library/Caches/big"_s, 30 * MiB);
+    QStringList listed = Scanner::children(home(u"Library/Caches"_s));
+    listed.removeAll(u"big"_s);
+    QCOMPARE(names(Scanner::scan(u"system"_s)), QStringList{u"big"_s} + listed);
 }
 
 void SystemScannersTest::xcodeMissingDeveloperFolder()
