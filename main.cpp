@@ -1,7 +1,7 @@
 #include "app/Modes.h"
 #include "app/TerminalScan.h"
+#include "ui/TidraApp.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -14,10 +14,9 @@ const Mode modes[] = {
 };
 
 // Without a terminal mode the window application starts here, on its own QApplication.
-int startWindow(int &, char **)
+int startWindow(int &argc, char **argv)
 {
-    std::puts("Tidra: the window is not built yet.");
-    return 1;
+    return TidraApp::run(argc, argv);
 }
 
 }

@@ -74,10 +74,7 @@ void EntryTest::commandLine_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("status");
 
-    const QString window = u"Tidra: the window is not built yet.\n"_s;
-    QTest::newRow("no option: the window") << QStringList{} << QByteArray("v9") << window << 1;
-    QTest::newRow("unknown options: the window") << QStringList{u"--scan=1"_s, u"--lang"_s, u"en"_s, u"--CHECK-UPDATE"_s}
-                                                 << QByteArray("v9") << window << 1;
+    // Without a mode the window starts: tests/ui/launchtest.cpp runs those command lines.
     QTest::newRow("own version, newer out") << QStringList{u"--check-update"_s} << QByteArray("v1.4.2")
                                             << u"TERSEDIA 1.4.2 pakej=- https://example.test/r\n"_s << 0;
     QTest::newRow("own version, same out") << QStringList{u"--check-update"_s} << QByteArray("v1.4.1") << u"TERKINI\n"_s << 0;

@@ -1,0 +1,33 @@
+#include "ui/Pages.h"
+
+#include "ui/PlaceholderPage.h"
+
+QWidget *Pages::page(const Selection &selection, const PageEnv &env, QWidget *parent)
+{
+    switch (selection.kind) {
+    case Selection::Overview: return new PlaceholderPage(env, selection, parent);
+    case Selection::Worktrees: return new PlaceholderPage(env, selection, parent);
+    case Selection::Builds: return new PlaceholderPage(env, selection, parent);
+    case Selection::Dev: return new PlaceholderPage(env, selection, parent);
+    case Selection::Simulators: return new PlaceholderPage(env, selection, parent);
+    case Selection::Settings: return new PlaceholderPage(env, selection, parent);
+    case Selection::History: return new PlaceholderPage(env, selection, parent);
+    case Selection::Category: return new PlaceholderPage(env, selection, parent);
+    }
+    return new PlaceholderPage(env, selection, parent);
+}
+
+QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)
+{
+    return new PlaceholderSidebar(env, parent);
+}
+
+QDialog *Pages::cleanSheet(const PageEnv &env, const PendingClean &pending, bool toTrash, QWidget *parent)
+{
+    return new PlaceholderCleanSheet(env.state, pending, toTrash, parent);
+}
+
+QWidget *Pages::trayContent(const PageEnv &env, std::function<void()> openWindow, QWidget *parent)
+{
+    return new PlaceholderTrayContent(env, std::move(openWindow), parent);
+}

@@ -1,0 +1,119 @@
+#include "ui/TidraApp.h"
+
+#include "app/AppState.h"
+#include "app/Modes.h"
+#include "engine/Lang.h"
+#include "hub/HubState.h"
+#include "hub/SimState.h"
+#include "ui/Icons.h"
+#include "ui/MainWindow.h"
+#include "ui/Palette.h"
+#include "ui/TrayPanel.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TidraApp::ShotHook &shotHook()
+{
+    static TidraApp::ShotHook hook;
+    return hook;
+}
+
+void shotPlaceholder(const QString &folder, const PageEnv &)
+{
+    const QByteArray line = (u"Tidra: the screenshot tour is not available in this build (folder "_s + folder + u").\n"_s).toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+}
+
+LaunchPlan TidraApp::plan(const QStringList &args, std::optional<double> cacheAge)
+{
+    LaunchPlan plan;
+    const qsizetype at = args.indexOf(u"--shot"_s);
+    // The folder is taken as written, even when it looks like an option; a "--shot" with
+    // nothing after it is ignored.
+    if (at >= 0 && at + 1 < args.size()) {
+        plan.shotFolder = args.at(at + 1);
+        return plan;
+    }
+    plan.rescan = !cacheAge || *cacheAge >= staleScanSeconds;
+    plan.startMonitor = true;
+    return plan;
+}
+
+void TidraApp::setShotHook(ShotHook hook)
+{
+    shotHook() = std::move(hook);
+}
+
+TidraApp::TidraApp(const QStringList &args, const PageEnv &env, bool trayAvailable, QObject *parent)
+    : QObject(parent)
+    , m_args(args)
+    , m_env(env)
+    , m_window(std::make_unique<MainWindow>(env))
+    , m_tray(std::make_unique<TrayPanel>(env, [this] { openWindow(); }, trayAvailable))
+{
+    // With a tray icon the application outlives its window; without one the window is the only
+    // way in, so closing it ends the program.
+    QGuiApplication::setQuitOnLastWindowClosed(!trayAvailable);
+    connect(m_window.get(), &MainWindow::contentShown, this, &TidraApp::launch);
+}
+
+TidraApp::~TidraApp() = default;
+
+void TidraApp::openWindow()
+{
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    else
+        m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void TidraApp::launch()
+{
+    m_env.hub.loadWorktrees();
+    m_env.hub.loadApps();
+    m_env.hub.refreshLive();
+    const LaunchPlan what = plan(m_args, m_env.state.cacheAge());
+    if (what.shotFolder) {
+        const ShotHook &hook = shotHook();
+        (hook ? hook : shotPlaceholder)(*what.shotFolder, m_env);
+        return;
+    }
+    if (what.rescan)
+        m_env.state.scan(true);
+    if (what.startMonitor)
+        m_env.state.startMonitor();
+}
+
+int TidraApp::run(int &argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Tidra"_s);
+    QApplication::setApplicationVersion(QString::fromUtf16(Updater::appVersion));
+    QApplication::setPalette(Palette::darkPalette());
+    QApplication::setWindowIcon(Icons::icon(u"sparkles"_s, Palette::text, 64));
+    const QStringList args = QApplication::arguments();
+    if (const std::optional<QString> code = Modes::langOption(args))
+        Lang::shared().setCodeForRun(*code);
+
+    // One of each for the life of the process, in this order.
+    AppState state;
+    HubState hub;
+    SimState sims;
+    const PageEnv env{state, hub, sims};
+
+    TidraApp tidra(args, env, QSystemTrayIcon::isSystemTrayAvailable());
+    tidra.openWindow();
+    return QApplication::exec();
+}
