@@ -112,6 +112,7 @@ void MainWindow::buildContent()
     // Floating layers, above the row, placed by hand.
     m_pill = new ScanPill(m_env.state, m_content);
     m_pill->hide();
+    m_pill->installEventFilter(this);   // its text grows with the counts; keep it in the corner
     m_overlay = new CleaningOverlay(m_env.state, m_content);
     m_overlay->hide();
 
@@ -168,7 +169,6 @@ void MainWindow::refresh()
 void MainWindow::placeOverlays()
 {
     if (m_pill->isVisible()) {
-        m_pill->adjustSize();
         m_pill->move(m_content->width() - m_pill->width() - kPillRight, kPillTop);
         m_pill->raise();
     }
@@ -265,7 +265,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_content && event->type() == QEvent::Resize)
+    if ((watched == m_content || watched == m_pill) && event->type() == QEvent::Resize)
         placeOverlays();
     return QMainWindow::eventFilter(watched, event);
 }
