@@ -100,6 +100,7 @@ Sidebar::Sidebar(AppState &state, HubState &hub, SimState &sims, QWidget *parent
     , m_state(state)
     , m_hub(hub)
     , m_sims(sims)
+    , m_refresh(this, [this] { refresh(); })
 {
     setObjectName(u"sidebar"_s);
     setFixedWidth(fixedWidth);
@@ -152,12 +153,12 @@ Sidebar::Sidebar(AppState &state, HubState &hub, SimState &sims, QWidget *parent
     // then sees the step's end state, including the history entry written after the flags change.
     for (auto signal : {&AppState::selectionChanged, &AppState::categoriesChanged, &AppState::updateChanged,
                         &AppState::diskChanged, &AppState::cleanResultChanged})
-        connect(&m_state, signal, this, &Sidebar::scheduleRefresh);
+        connect(&m_state, signal, this, [this] { m_refresh.request(); });
     for (auto signal : {&HubState::worktreesChanged, &HubState::appsChanged, &HubState::liveChanged, &HubState::busyChanged})
-        connect(&m_hub, signal, this, &Sidebar::scheduleRefresh);
+        connect(&m_hub, signal, this, [this] { m_refresh.request(); });
     for (auto signal : {&SimState::loadedChanged, &SimState::devicesChanged, &SimState::runtimesChanged,
                         &SimState::busyChanged})
-        connect(&m_sims, signal, this, &Sidebar::scheduleRefresh);
+        connect(&m_sims, signal, this, [this] { m_refresh.request(); });
     connect(&Lang::shared(), &Lang::codeChanged, this, &Sidebar::retranslate);
 
     refresh();
@@ -183,14 +184,6 @@ SidebarRow *Sidebar::row(const Selection &selection) const
         if (s == selection)
             return row;
     return nullptr;
-}
-
-void Sidebar::scheduleRefresh()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(this, &Sidebar::refresh, Qt::QueuedConnection);
 }
 
 void Sidebar::syncCategoryRows()
@@ -223,7 +216,6 @@ void Sidebar::syncCategoryRows()
 
 void Sidebar::refresh()
 {
-    m_refreshQueued = false;
     syncCategoryRows();
 
     const int attention = m_hub.attentionCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CleanItem.h"
+#include "ui/Coalesced.h"
 
 #include <QList>
 #include <QWidget>
@@ -39,14 +40,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void scheduleRefresh();
     SidebarRow *addRow(QVBoxLayout *layout, const QString &icon, const QString &title, const Selection &selection);
     void syncCategoryRows();
 
     AppState &m_state;
     HubState &m_hub;
     SimState &m_sims;
-    bool m_refreshQueued = false;
+    Coalesced m_refresh;
 
     QList<QPair<Selection, SidebarRow *>> m_rows;   // fixed rows and category rows
     QVBoxLayout *m_categoryColumn;
