@@ -1,5 +1,8 @@
 #include "ui/Pages.h"
 
+#include "app/AppState.h"
+#include "ui/CategoryPage.h"
+#include "ui/CleanSheet.h"
 #include "ui/PlaceholderPage.h"
 
 QWidget *Pages::page(const Selection &selection, const PageEnv &env, QWidget *parent)
@@ -12,7 +15,7 @@ QWidget *Pages::page(const Selection &selection, const PageEnv &env, QWidget *pa
     case Selection::Simulators: return new PlaceholderPage(env, selection, parent);
     case Selection::Settings: return new PlaceholderPage(env, selection, parent);
     case Selection::History: return new PlaceholderPage(env, selection, parent);
-    case Selection::Category: return new PlaceholderPage(env, selection, parent);
+    case Selection::Category: return new CategoryPage(env.state, selection.categoryId, parent);
     }
     return new PlaceholderPage(env, selection, parent);
 }
@@ -24,7 +27,7 @@ QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)
 
 QDialog *Pages::cleanSheet(const PageEnv &env, const PendingClean &pending, bool toTrash, QWidget *parent)
 {
-    return new PlaceholderCleanSheet(env.state, pending, toTrash, parent);
+    return new CleanSheet(env.state, pending, toTrash, parent);
 }
 
 QWidget *Pages::trayContent(const PageEnv &env, std::function<void()> openWindow, QWidget *parent)

@@ -8,6 +8,8 @@
 #include "engine/Removal.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
+#include "ui/CategoryPage.h"
+#include "ui/CleanSheet.h"
 #include "ui/CleaningOverlay.h"
 #include "ui/MainWindow.h"
 #include "ui/PlaceholderPage.h"
@@ -59,6 +61,12 @@ void showWindow(MainWindow &w)
 PlaceholderPage *placeholder(const MainWindow &w)
 {
     return qobject_cast<PlaceholderPage *>(w.page());
+}
+
+bool showsCategory(const MainWindow &w, const QString &id)
+{
+    const auto *page = qobject_cast<CategoryPage *>(w.page());
+    return page && page->categoryId() == id;
 }
 
 }
@@ -138,15 +146,19 @@ void MainWindowTest::pageForSelection()
     const Selection target{Selection::Kind(kind), categoryId};
     f.state.setSelection(target);
     QTRY_VERIFY(overview.isNull());   // replaced, not kept behind the new one
-    PlaceholderPage *page = placeholder(w);
-    QVERIFY(page);
-    QVERIFY(page->isVisible());
-    QVERIFY(page->selection() == target);
-    QTEST(page->title(), "title");
+    QVERIFY(w.page()->isVisible());
+    if (target.kind == Selection::Category) {
+        QVERIFY(showsCategory(w, categoryId));
+    } else {
+        PlaceholderPage *page = placeholder(w);
+        QVERIFY(page);
+        QVERIFY(page->selection() == target);
+        QTEST(page->title(), "title");
+    }
     QTEST(w.background()->theme().id, "theme");
 
     f.state.setSelection({});
-    QTRY_COMPARE(placeholder(w)->title(), u"Ringkasan cleaner"_s);
+    QTRY_COMPARE(placeholder(w) ? placeholder(w)->title() : QString(), u"Ringkasan cleaner"_s);
     QCOMPARE(w.background()->theme().id, Theme::overview().id);
 }
 
@@ -156,7 +168,7 @@ void MainWindowTest::pageStateLivesWithThePage()
     MainWindow w(f.env);
     showWindow(w);
     f.state.setSelection(Selection::category(u"dev"_s));
-    QTRY_VERIFY(placeholder(w) && placeholder(w)->selection() == Selection::category(u"dev"_s));
+    QTRY_VERIFY(showsCategory(w, u"dev"_s));
     QPointer<QWidget> first = w.page();
     first->setProperty("touched", true);   // stands for a page's own state: a filter, an expanded row
 
@@ -164,7 +176,7 @@ void MainWindowTest::pageStateLivesWithThePage()
     f.state.setSelection(Selection::category(u"xcode"_s));
     QTRY_VERIFY(first.isNull());
     f.state.setSelection(Selection::category(u"dev"_s));
-    QTRY_VERIFY(placeholder(w) && placeholder(w)->selection() == Selection::category(u"dev"_s));
+    QTRY_VERIFY(showsCategory(w, u"dev"_s));
     QVERIFY(!w.page()->property("touched").isValid());
 
     // A language change asked for from inside the page's own button rebuilds everything after
@@ -177,8 +189,7 @@ void MainWindowTest::pageStateLivesWithThePage()
     button->click();
     QVERIFY(page);   // still there right after its signal
     QTRY_VERIFY(page.isNull() && sidebar.isNull());
-    QVERIFY(placeholder(w));
-    QVERIFY(placeholder(w)->selection() == Selection::category(u"dev"_s));
+    QVERIFY(showsCategory(w, u"dev"_s));
     QVERIFY(!w.page()->property("touched").isValid());
     QVERIFY(w.sidebar());
     QVERIFY(w.page()->isVisible() && w.sidebar()->isVisible());
@@ -282,7 +293,7 @@ void MainWindowTest::cleanSheetSlot()
         QTRY_VERIFY(w.cleanSheet() && w.cleanSheet()->isVisible());
     };
     request();
-    auto *sheet = qobject_cast<PlaceholderCleanSheet *>(w.cleanSheet());
+    auto *sheet = qobject_cast<CleanSheet *>(w.cleanSheet());
     QVERIFY(sheet);
     QCOMPARE(sheet->toTrash(), stored == 1);
 
@@ -293,7 +304,7 @@ void MainWindowTest::cleanSheetSlot()
     QCOMPARE(w.cleanSheet(), sheet);
 
     // Escape dismisses it, which drops the pending clean-up and stores nothing.
-    sheet->findChild<QCheckBox *>(u"trashSwitch"_s)->setChecked(stored != 1);
+    sheet->setToTrash(stored != 1);
     QTest::keyClick(sheet, Qt::Key_Escape);
     QTRY_VERIFY(!f.state.pending());
     QTRY_VERIFY(!w.cleanSheet());
