@@ -396,18 +396,24 @@ void AppState::confirmClean(bool toTrash)
     clearPending();
     // The confirmation listed these items; anything selected since then is not part of it, and
     // an item that has left its category since (excluded, removed) is not cleaned either.
+    // A user's scan that ended while the confirmation was open gave every item a new id: the
+    // same path with the same kind of action is still what the user confirmed.
+    auto find = [this](const CleanItem &shown) -> std::optional<QPair<QString, CleanItem>> {
+        for (const CleanCategory &c : m_categories)
+            for (const CleanItem &i : c.items)
+                if (i.id == shown.id)
+                    return QPair<QString, CleanItem>{c.id, i};
+        for (const CleanCategory &c : m_categories)
+            for (const CleanItem &i : c.items)
+                if (i.path == shown.path && i.action.kind == shown.action.kind)
+                    return QPair<QString, CleanItem>{c.id, i};
+        return std::nullopt;
+    };
     QList<QPair<QString, CleanItem>> work;
-    for (const PendingClean::Group &group : confirmed.groups) {
-        for (const CleanItem &shown : group.items) {
-            for (const CleanCategory &c : m_categories) {
-                auto it = std::find_if(c.items.cbegin(), c.items.cend(), [&](const CleanItem &i) { return i.id == shown.id; });
-                if (it != c.items.cend() && it->safety != Safety::Locked) {
-                    work.append({c.id, *it});
-                    break;
-                }
-            }
-        }
-    }
+    for (const PendingClean::Group &group : confirmed.groups)
+        for (const CleanItem &shown : group.items)
+            if (const auto found = find(shown); found && found->second.safety != Safety::Locked)
+                work.append(*found);
     startClean(std::move(work), toTrash);
 }
 

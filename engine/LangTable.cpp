@@ -393,6 +393,11 @@ const LangPair s_pairs[] = {
     {u"{1} daripada {2} kategori", u"{1} of {2} categories"},
     {u"Bahasa Melayu", u"Bahasa Melayu"},
     {u"Pilih bahasa antara muka. Settings ini disimpan.", u"Choose the interface language. This setting is kept."},
+    // Texts the simulator state and the category page show beyond the original table.
+    {u"xcrun tak dijumpai. Simulator hanya boleh diurus di Mac dengan Xcode.", u"xcrun not found. Simulators can only be managed on a Mac with Xcode."},
+    {u"xcrun simctl gagal (status {1}).", u"xcrun simctl failed (status {1})."},
+    {u"Tunggu scan selesai dulu.", u"Wait for the scan to finish first."},
+    {u"{1} daripada {2}", u"{1} of {2}"},
 };
 }
 

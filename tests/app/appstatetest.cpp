@@ -53,6 +53,7 @@ private slots:
     void cacheRestoresExistingPaths();
     void cleansExactlyTheConfirmedItems();
     void cleanReportsErrors();
+    void confirmedItemsSurviveARescan();
     void scansAndCleanupsExcludeEachOther();
     void derivedFigures();
 };
@@ -243,6 +244,23 @@ void AppStateTest::cleanReportsErrors()
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.first().count, 2);
     QCOMPARE(history.first().note, u"Cleaner (ke Trash)"_s);
+}
+
+void AppStateTest::confirmedItemsSurviveARescan()
+{
+    TempHome home(devHome());
+    AppState state;
+    scanAndWait(state);
+    state.requestClean(u"dev"_s);
+    QCOMPARE(state.pending()->count(), 2);
+    // A user's scan (from the tray, say) ends while the confirmation is open: new ids.
+    scanAndWait(state);
+    state.confirmClean(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+    QVERIFY(!QFileInfo::exists(home(u".gradle/caches"_s)));
+    QVERIFY(!QFileInfo::exists(home(u".npm/_cacache"_s)));
+    QVERIFY(QFileInfo::exists(home(u".codex/sessions"_s)));
+    QCOMPARE(History::all().first().count, 2);
 }
 
 void AppStateTest::scansAndCleanupsExcludeEachOther()

@@ -48,6 +48,8 @@ private slots:
         row("case matters", u"semua kategori"_s, u"semua kategori"_s);
         row("capture kept", u"Tinggal 12 GB. Buka Tidra untuk clean."_s, u"12 GB left. Open Tidra to clean up."_s);
         row("capture translated", u"Simulator: Padam peranti tak tersedia"_s, u"Simulator: Delete unavailable devices"_s);
+        row("visible count", u"12 daripada 40"_s, u"12 of 40"_s);
+        row("count of categories stays specific", u"3 daripada 8 kategori siap."_s, u"3 of 8 categories done."_s);
         row("two captures", u"3 tindakan · 12 item"_s, u"3 actions · 12 items"_s);
         row("captures reordered", u"app dalam ~/x. Branch kekal dalam repo."_s, u"app in ~/x. The branch stays in the repo."_s);
         row("three captures", u"Scanning 2 daripada 8 kategori · 14 saat"_s, u"Scanning 2 of 8 categories · 14 s"_s);
