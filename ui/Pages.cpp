@@ -3,12 +3,14 @@
 #include "app/AppState.h"
 #include "ui/CategoryPage.h"
 #include "ui/CleanSheet.h"
+#include "ui/OverviewPage.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/Sidebar.h"
 
 QWidget *Pages::page(const Selection &selection, const PageEnv &env, QWidget *parent)
 {
     switch (selection.kind) {
-    case Selection::Overview: return new PlaceholderPage(env, selection, parent);
+    case Selection::Overview: return new OverviewPage(env.state, env.hub, env.sims, parent);
     case Selection::Worktrees: return new PlaceholderPage(env, selection, parent);
     case Selection::Builds: return new PlaceholderPage(env, selection, parent);
     case Selection::Dev: return new PlaceholderPage(env, selection, parent);
@@ -22,7 +24,7 @@ QWidget *Pages::page(const Selection &selection, const PageEnv &env, QWidget *pa
 
 QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)
 {
-    return new PlaceholderSidebar(env, parent);
+    return new Sidebar(env.state, env.hub, env.sims, parent);
 }
 
 QDialog *Pages::cleanSheet(const PageEnv &env, const PendingClean &pending, bool toTrash, QWidget *parent)

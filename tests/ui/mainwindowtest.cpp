@@ -12,6 +12,7 @@
 #include "ui/CleanSheet.h"
 #include "ui/CleaningOverlay.h"
 #include "ui/MainWindow.h"
+#include "ui/OverviewPage.h"
 #include "ui/PlaceholderPage.h"
 #include "ui/ScanProgress.h"
 #include "ui/ThemedBackground.h"
@@ -140,7 +141,7 @@ void MainWindowTest::pageForSelection()
     Fixture f;
     MainWindow w(f.env);
     showWindow(w);
-    QCOMPARE(placeholder(w)->title(), u"Ringkasan cleaner"_s);   // the starting selection
+    QVERIFY(qobject_cast<OverviewPage *>(w.page()));   // the starting selection
     const QPointer<QWidget> overview = w.page();
 
     const Selection target{Selection::Kind(kind), categoryId};
@@ -158,7 +159,7 @@ void MainWindowTest::pageForSelection()
     QTEST(w.background()->theme().id, "theme");
 
     f.state.setSelection({});
-    QTRY_COMPARE(placeholder(w) ? placeholder(w)->title() : QString(), u"Ringkasan cleaner"_s);
+    QTRY_VERIFY(qobject_cast<OverviewPage *>(w.page()));
     QCOMPARE(w.background()->theme().id, Theme::overview().id);
 }
 
