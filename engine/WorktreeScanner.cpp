@@ -1,6 +1,7 @@
 #include "engine/Scanner.h"
 
 #include "engine/Parallel.h"
+#include "engine/Git.h"
 #include "engine/Shell.h"
 
 #include <QFileInfo>
@@ -15,10 +16,6 @@ namespace {
 
 constexpr double worktreeSizeMaxAge = 21600;   // six hours, whatever the scan's own age
 
-Shell::Result git(const QString &folder, const QStringList &args)
-{
-    return Shell::run(u"/usr/bin/git"_s, QStringList{u"-C"_s, folder} + args);
-}
 
 bool isDir(const QString &path)
 {
@@ -42,7 +39,7 @@ QString homeForm(const QString &gitPath, const QString &home, const QString &res
 QStringList worktreesOf(const QString &repo, const QString &home, const QString &resolvedHome)
 {
     QStringList listed;
-    const QStringList lines = git(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = Git::run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         if (line.startsWith(u"worktree "_s))
             listed.append(line.mid(9));
@@ -63,31 +60,23 @@ QStringList worktreesOf(const QString &repo, const QString &home, const QString 
     return paths;
 }
 
-std::optional<QString> defaultBranch(const QString &repo)
-{
-    for (const QString &candidate : {u"main"_s, u"master"_s}) {
-        if (git(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}).status == 0)
-            return candidate;
-    }
-    return std::nullopt;
-}
 
 CleanItem itemFor(const QString &repo, const QString &worktree, const std::optional<QString> &branch, qint64 size)
 {
-    const Shell::Result head = git(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
+    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
     const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
     const QString branchText = head.out.trimmed();
 
-    const QString status = git(worktree, {u"status"_s, u"--porcelain"_s}).out;
+    const QString status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out;
     const int uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
 
     bool merged = false;
     int unpushed = 0;
     if (valid) {
-        if (branch && git(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}).status == 0) {
+        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}).status == 0) {
             merged = true;
         } else {
-            const Shell::Result ahead = git(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
+            const Shell::Result ahead = Git::run(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
             if (ahead.status == 0)
                 unpushed = ahead.out.trimmed().toInt();   // 0 when it is not a number
         }
@@ -156,7 +145,7 @@ QList<CleanItem> worktrees()
     QStringList paths;
     for (const Found &f : std::as_const(found)) {
         if (!branches.contains(f.repo))
-            branches.insert(f.repo, defaultBranch(f.repo));
+            branches.insert(f.repo, Git::defaultBranch(f.repo));
         paths.append(f.worktree);
     }
     const SizeMap sized = cachedSizes(paths, worktreeSizeMaxAge);

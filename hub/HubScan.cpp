@@ -2,6 +2,7 @@
 
 #include "engine/Parallel.h"
 #include "engine/Scanner.h"
+#include "engine/Git.h"
 #include "engine/Shell.h"
 #include "hub/HubText.h"
 
@@ -17,12 +18,6 @@ namespace HubScan {
 
 namespace {
 
-// Every git command names its folder with "-C"; standard error is dropped, there is no time limit.
-Shell::Result git(const QString &folder, const QStringList &args)
-{
-    return Shell::run(u"/usr/bin/git"_s, QStringList{u"-C"_s, folder} + args);
-}
-
 bool isDir(const QString &path)
 {
     return QFileInfo(path).isDir();
@@ -31,7 +26,7 @@ bool isDir(const QString &path)
 // The paths of `git worktree list --porcelain` without the main working folder, which git lists first.
 QStringList listedWorktrees(const QString &repo)
 {
-    const Shell::Result r = git(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s});
+    const Shell::Result r = Git::run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s});
     QStringList listed;
     for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(u"worktree "_s))
@@ -46,14 +41,6 @@ QStringList listedWorktrees(const QString &repo)
     return paths;
 }
 
-std::optional<QString> defaultBranch(const QString &repo)
-{
-    for (const QString &candidate : {u"main"_s, u"master"_s}) {
-        if (git(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}).status == 0)
-            return candidate;
-    }
-    return std::nullopt;
-}
 
 WorktreeInfo inspect(const QString &repo, const QString &path, const std::optional<QString> &mainBranch)
 {
@@ -63,7 +50,7 @@ WorktreeInfo inspect(const QString &repo, const QString &path, const std::option
     w.path = path;
     w.name = HubText::lastComponent(path);
 
-    const Shell::Result head = git(path, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
+    const Shell::Result head = Git::run(path, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
     w.branch = head.out.trimmed();
     if (w.branch == u"HEAD"_s)
         w.branch = u"detached"_s;
@@ -71,20 +58,20 @@ WorktreeInfo inspect(const QString &repo, const QString &path, const std::option
     // only its own ".git" makes it a worktree.
     w.valid = head.status == 0 && QFileInfo::exists(path + u"/.git"_s);
 
-    const Shell::Result status = git(path, {u"status"_s, u"--porcelain"_s});
+    const Shell::Result status = Git::run(path, {u"status"_s, u"--porcelain"_s});
     w.dirty = status.out.split(u'\n', Qt::SkipEmptyParts).size();
 
     if (!w.valid)
         return w;
     if (mainBranch
-        && git(path, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *mainBranch}).status == 0) {
+        && Git::run(path, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *mainBranch}).status == 0) {
         w.merged = true;
     } else {
-        const Shell::Result ahead = git(path, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
+        const Shell::Result ahead = Git::run(path, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
         if (ahead.status == 0)
             w.unpushed = HubText::decimalInteger(ahead.out.trimmed()).value_or(0);
     }
-    const Shell::Result log = git(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
+    const Shell::Result log = Git::run(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
     w.lastCommit = HubText::epochDate(log.out.trimmed());
     return w;
 }
@@ -179,10 +166,10 @@ std::optional<QString> webAddress(const QString &remote)
 void addGitFacts(BuildApp &app)
 {
     // A detached head stays "HEAD" here; the builds page shows it as git says it.
-    app.branch = git(app.repoPath, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).out.trimmed();
-    const Shell::Result log = git(app.dir, {u"log"_s, u"-1"_s, u"--format=%ct"_s, u"--"_s, u"."_s});
+    app.branch = Git::run(app.repoPath, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).out.trimmed();
+    const Shell::Result log = Git::run(app.dir, {u"log"_s, u"-1"_s, u"--format=%ct"_s, u"--"_s, u"."_s});
     app.lastCommit = HubText::epochDate(log.out.trimmed());
-    const Shell::Result remote = git(app.repoPath, {u"config"_s, u"--get"_s, u"remote.origin.url"_s});
+    const Shell::Result remote = Git::run(app.repoPath, {u"config"_s, u"--get"_s, u"remote.origin.url"_s});
     app.remoteURL = webAddress(remote.out.trimmed());
 }
 
@@ -243,7 +230,7 @@ QList<WorktreeInfo> worktrees()
     QHash<QString, std::optional<QString>> mainBranches;
     for (const auto &pair : std::as_const(pairs)) {
         if (!mainBranches.contains(pair.first))
-            mainBranches.insert(pair.first, defaultBranch(pair.first));
+            mainBranches.insert(pair.first, Git::defaultBranch(pair.first));
     }
 
     QList<WorktreeInfo> result;

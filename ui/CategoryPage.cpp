@@ -637,10 +637,7 @@ void CategoryPage::updateFilter(const std::function<void(ItemFilter &)> &change)
 
 void CategoryPage::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    m_refresh.request();
 }
 
 void CategoryPage::retranslate()
@@ -688,7 +685,6 @@ void CategoryPage::selectVisible(bool safeOnly)
 
 void CategoryPage::refresh()
 {
-    m_refreshQueued = false;
     const CleanCategory *cat = m_state.category(m_categoryId);
     if (!cat) {
         m_header->hide();

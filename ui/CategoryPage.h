@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ItemFilter.h"
+#include "ui/Coalesced.h"
 
 #include <QList>
 #include <QPair>
@@ -55,7 +56,7 @@ private:
     const QString m_categoryId;
     ItemFilter m_filter;
     QList<CleanItem> m_visible;
-    bool m_refreshQueued = false;
+    Coalesced m_refresh{this, [this] { refresh(); }};
 
     SectionHeader *m_header;
     QWidget *m_filterBar;

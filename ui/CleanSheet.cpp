@@ -358,10 +358,7 @@ void CleanSheet::keyPressEvent(QKeyEvent *event)
 
 void CleanSheet::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    m_refresh.request();
 }
 
 void CleanSheet::retranslate()
@@ -374,7 +371,6 @@ void CleanSheet::retranslate()
 
 void CleanSheet::refresh()
 {
-    m_refreshQueued = false;
     if (!isCurrent() && isVisible()) {
         // Cancelled or replaced elsewhere: the clean-up this sheet asks about is gone.
         done(QDialog::Rejected);

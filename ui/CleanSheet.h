@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PendingClean.h"
+#include "ui/Coalesced.h"
 
 #include <QDialog>
 
@@ -47,7 +48,7 @@ private:
     AppState &m_state;
     const PendingClean m_pending;
     bool m_toTrash;
-    bool m_refreshQueued = false;
+    Coalesced m_refresh{this, [this] { refresh(); }};
 
     QLabel *m_title;
     QLabel *m_subtitle;
