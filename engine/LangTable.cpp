@@ -398,6 +398,9 @@ const LangPair s_pairs[] = {
     {u"xcrun simctl gagal (status {1}).", u"xcrun simctl failed (status {1})."},
     {u"Tunggu scan selesai dulu.", u"Wait for the scan to finish first."},
     {u"{1} daripada {2}", u"{1} of {2}"},
+    // One of a thing reads singular; the whole-text lookup comes before the "{1} item" pattern.
+    {u"1 item", u"1 item"},
+    {u"1 app", u"1 app"},
 };
 }
 

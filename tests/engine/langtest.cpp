@@ -49,6 +49,8 @@ private slots:
         row("capture kept", u"Tinggal 12 GB. Buka Tidra untuk clean."_s, u"12 GB left. Open Tidra to clean up."_s);
         row("capture translated", u"Simulator: Padam peranti tak tersedia"_s, u"Simulator: Delete unavailable devices"_s);
         row("visible count", u"12 daripada 40"_s, u"12 of 40"_s);
+        row("one item singular", u"1 item"_s, u"1 item"_s);
+        row("items plural", u"3 item"_s, u"3 items"_s);
         row("count of categories stays specific", u"3 daripada 8 kategori siap."_s, u"3 of 8 categories done."_s);
         row("two captures", u"3 tindakan · 12 item"_s, u"3 actions · 12 items"_s);
         row("captures reordered", u"app dalam ~/x. Branch kekal dalam repo."_s, u"app in ~/x. The branch stays in the repo."_s);
