@@ -11,6 +11,7 @@
 #include "ui/DiskRing.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/TextLabel.h"
 #include "ui/PillButton.h"
 #include "ui/ScanButton.h"
 #include "ui/ScanProgress.h"
@@ -28,13 +29,8 @@ constexpr int kColumns = 4;
 
 QLabel *textLine(const QString &name, const QFont &font, qreal opacity, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = textLabel(font, opacity, parent);
     label->setObjectName(name);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::white(opacity));
-    label->setPalette(pal);
-    label->setTextFormat(Qt::PlainText);
     return label;
 }
 }

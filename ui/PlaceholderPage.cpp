@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Palette.h"
+#include "ui/TextLabel.h"
 #include "ui/PillButton.h"
 #include "ui/RoundedShape.h"
 #include "ui/ScanProgress.h"
@@ -62,16 +63,6 @@ Section sectionOf(const AppState &state, const Selection &s)
     return {};
 }
 
-QLabel *whiteLabel(qreal size, QFont::Weight weight, qreal opacity, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFont(Fonts::system(size, weight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::white(opacity));
-    label->setPalette(pal);
-    return label;
-}
-
 qint64 selectedBytes(const AppState &state, const std::optional<QString> &categoryId)
 {
     if (!categoryId)
@@ -119,7 +110,7 @@ PlaceholderPage::PlaceholderPage(const PageEnv &env, const Selection &selection,
             connect(m_scan, &QAbstractButton::clicked, this, [this] { m_env.state.scan(false); });
             actions->addWidget(m_scan);
         } else {
-            m_count = whiteLabel(13, QFont::DemiBold, 0.8, this);
+            m_count = textLabel(Fonts::system(13, QFont::DemiBold), 0.8, this);
             actions->addWidget(m_count);
         }
         m_clean = new PillButton(QString(), u"trash.fill"_s, !overview, Palette::pillTint, this);
@@ -254,7 +245,7 @@ PlaceholderSidebar::PlaceholderSidebar(const PageEnv &env, QWidget *parent)
     auto *mark = new QLabel(this);
     mark->setPixmap(Icons::pixmap(u"sparkles"_s, 22, Palette::text, devicePixelRatioF()));
     header->addWidget(mark);
-    auto *name = whiteLabel(22, QFont::Bold, 1.0, this);
+    auto *name = textLabel(Fonts::system(22, QFont::Bold), 1.0, this);
     name->setFont(Fonts::rounded(22, QFont::Bold));
     name->setText(u"Tidra"_s);
     header->addWidget(name);
@@ -304,10 +295,10 @@ PlaceholderSidebar::PlaceholderSidebar(const PageEnv &env, QWidget *parent)
     auto *diskColumn = new QVBoxLayout(disk);
     diskColumn->setContentsMargins(12, 12, 12, 12);
     diskColumn->setSpacing(6);
-    m_free = whiteLabel(13, QFont::DemiBold, 1.0, disk);
+    m_free = textLabel(Fonts::system(13, QFont::DemiBold), 1.0, disk);
     m_diskBar = new QWidget(disk);
     m_diskBar->setFixedHeight(5);
-    m_total = whiteLabel(11, QFont::Normal, 0.6, disk);
+    m_total = textLabel(Fonts::system(11, QFont::Normal), 0.6, disk);
     diskColumn->addWidget(m_free);
     diskColumn->addWidget(m_diskBar);
     diskColumn->addWidget(m_total);
@@ -374,18 +365,18 @@ PlaceholderCleanSheet::PlaceholderCleanSheet(AppState &state, const PendingClean
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
 
-    auto *heading = whiteLabel(20, QFont::Bold, 1.0, this);
+    auto *heading = textLabel(Fonts::system(20, QFont::Bold), 1.0, this);
     heading->setFont(Fonts::rounded(20, QFont::Bold));
     heading->setText(Tr::text(u"Clean "_s + QString::number(m_pending.count()) + u" item?"_s));
     column->addWidget(heading);
-    auto *sub = whiteLabel(13, QFont::Normal, 0.7, this);
+    auto *sub = textLabel(Fonts::system(13, QFont::Normal), 0.7, this);
     sub->setText(Tr::text(formatBytes(m_pending.total()) + u" daripada "_s + m_pending.title + u". Semak senarai dulu."_s));
     column->addWidget(sub);
 
     auto *groups = new QVBoxLayout;
     groups->setSpacing(6);
     for (const PendingClean::Group &g : std::as_const(m_pending.groups)) {
-        auto *line = whiteLabel(12, QFont::DemiBold, 0.6, this);
+        auto *line = textLabel(Fonts::system(12, QFont::DemiBold), 0.6, this);
         line->setText(Tr::text(g.title + u" · "_s + QString::number(g.items.size())));
         groups->addWidget(line);
     }
@@ -448,7 +439,7 @@ PlaceholderTrayContent::PlaceholderTrayContent(const PageEnv &, std::function<vo
     auto *mark = new QLabel(this);
     mark->setPixmap(Icons::pixmap(u"sparkles"_s, 16, Palette::text, devicePixelRatioF()));
     header->addWidget(mark);
-    auto *name = whiteLabel(14, QFont::Bold, 1.0, this);
+    auto *name = textLabel(Fonts::system(14, QFont::Bold), 1.0, this);
     name->setFont(Fonts::rounded(14, QFont::Bold));
     name->setText(u"Tidra"_s);
     header->addWidget(name);

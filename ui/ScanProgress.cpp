@@ -5,6 +5,7 @@
 #include "engine/Lang.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/TextLabel.h"
 #include "ui/RoundedShape.h"
 #include "ui/Tr.h"
 
@@ -67,16 +68,6 @@ constexpr int kSlideMs = 350;
 constexpr int kShimmerMs = 800;
 constexpr qreal kMinFraction = 0.05;
 constexpr qreal kHighlightWidth = 26;
-
-QLabel *makeLabel(qreal size, QFont::Weight weight, qreal opacity, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setFont(Fonts::system(size, weight));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::white(opacity));
-    label->setPalette(pal);
-    return label;
-}
 
 // `text` laid out in `width`, cut after `lines` lines with an ellipsis.
 QString firstLines(const QString &text, const QFont &font, qreal width, int lines)
@@ -282,11 +273,11 @@ ScanProgress::ScanProgress(AppState &state, QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     row->addWidget(new Spinner(14, this));
-    m_elapsed = makeLabel(13, QFont::DemiBold, 1.0, this);
+    m_elapsed = textLabel(Fonts::system(13, QFont::DemiBold), 1.0, this);
     m_elapsed->setObjectName(u"scanElapsed"_s);
     row->addWidget(m_elapsed);
     row->addStretch(1);
-    m_percent = makeLabel(13, QFont::DemiBold, 1.0, this);
+    m_percent = textLabel(Fonts::system(13, QFont::DemiBold), 1.0, this);
     m_percent->setObjectName(u"scanPercent"_s);
     row->addWidget(m_percent);
     column->addLayout(row);
@@ -294,7 +285,7 @@ ScanProgress::ScanProgress(AppState &state, QWidget *parent)
     m_bar = new ScanBar(m_state.scanFraction(), 7, this);
     column->addWidget(m_bar);
 
-    m_stillRunning = makeLabel(11.5, QFont::Normal, 0.65, this);
+    m_stillRunning = textLabel(Fonts::system(11.5, QFont::Normal), 0.65, this);
     m_stillRunning->setObjectName(u"scanStillRunning"_s);
     m_stillRunning->setWordWrap(true);
     column->addWidget(m_stillRunning);
@@ -372,7 +363,7 @@ ScanPill::ScanPill(AppState &state, QWidget *parent)
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
     row->addWidget(new Spinner(13, this));
-    m_text = makeLabel(12, QFont::DemiBold, 1.0, this);
+    m_text = textLabel(Fonts::system(12, QFont::DemiBold), 1.0, this);
     m_text->setObjectName(u"scanPillText"_s);
     row->addWidget(m_text);
     m_bar = new ScanBar(m_state.scanFraction(), 5, this);
