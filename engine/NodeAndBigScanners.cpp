@@ -1,3 +1,4 @@
+#include "engine/Paths.h"
 #include "engine/Scanner.h"
 
 #include <QFile>
@@ -16,15 +17,6 @@ constexpr qint64 nodeModulesMin = 52428800;   // 50 MiB
 constexpr qint64 bigFileMin = 314572800;      // 300 MiB
 constexpr int nodeDepthLimit = 3;
 constexpr int bigLevelLimit = 5;
-
-QString tildeOf(const QString &path, const QString &home)
-{
-    if (path == home)
-        return u"~"_s;
-    if (path.startsWith(home + u'/'))
-        return u"~"_s + path.mid(home.size());
-    return path;
-}
 
 QString parentOf(const QString &path)
 {
@@ -68,7 +60,7 @@ bool isPackage(const QString &name)
 }
 
 // `level` is the folder's own level below the search root (the root is 0).
-void searchBigFiles(const QString &folder, int level, const QString &home, QList<CleanItem> &items)
+void searchBigFiles(const QString &folder, int level, QList<CleanItem> &items)
 {
     if (level + 1 >= bigLevelLimit)
         return;
@@ -81,7 +73,7 @@ void searchBigFiles(const QString &folder, int level, const QString &home, QList
             continue;
         if (S_ISDIR(st.st_mode)) {
             if (!isPackage(name))
-                searchBigFiles(path, level + 1, home, items);
+                searchBigFiles(path, level + 1, items);
             continue;
         }
         if (!S_ISREG(st.st_mode))
@@ -93,7 +85,7 @@ void searchBigFiles(const QString &folder, int level, const QString &home, QList
         CleanItem item;
         item.name = name;
         item.path = path;
-        item.detail = tildeOf(folder, home) + u" \u00B7 dialih ke Trash"_s;
+        item.detail = Paths::tilde(folder) + u" \u00B7 dialih ke Trash"_s;
         item.size = size;
         item.safety = Safety::Review;
         item.action = CleanAction::trash();
@@ -116,7 +108,7 @@ QList<CleanItem> nodeModules()
         if (it == sized.cend() || *it < nodeModulesMin)
             continue;
         CleanItem item;
-        item.name = tildeOf(parentOf(path), h);
+        item.name = Paths::tilde(parentOf(path));
         item.path = path;
         item.detail = u"Jalankan npm install untuk pasang semula"_s;
         item.size = *it;
@@ -133,7 +125,7 @@ QList<CleanItem> bigFiles()
     const QString h = home();
     QList<CleanItem> items;
     for (const QString &name : {u"Desktop"_s, u"Documents"_s, u"Movies"_s})
-        searchBigFiles(h + u'/' + name, 0, h, items);
+        searchBigFiles(h + u'/' + name, 0, items);
     return items;
 }
 
