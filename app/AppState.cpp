@@ -23,14 +23,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-std::optional<DiskFigures> readDisk()
-{
-    QStorageInfo volume(Paths::home());
-    if (!volume.isValid() || !volume.isReady())
-        return std::nullopt;
-    return DiskFigures{qMax<qint64>(volume.bytesTotal(), 0), qMax<qint64>(volume.bytesAvailable(), 0)};
-}
-
 bool exists(const QString &path)
 {
     // A link whose target is gone still names something the cleaner can remove.
@@ -49,14 +41,26 @@ struct AppState::CleanRun {
     QList<HistoryItem> items;
 };
 
-AppState::AppState(QObject *parent)
+std::optional<DiskFigures> AppState::homeVolume()
+{
+    QStorageInfo volume(Paths::home());
+    if (!volume.isValid() || !volume.isReady())
+        return std::nullopt;
+    return DiskFigures{qMax<qint64>(volume.bytesTotal(), 0), qMax<qint64>(volume.bytesAvailable(), 0)};
+}
+
+AppState::AppState(DiskProbe disk, QObject *parent)
     : QObject(parent)
     , m_categories(Catalog::blank())
-    , m_diskProbe(readDisk)
+    , m_diskProbe(std::move(disk))
     , m_sendNotice(Notifier::send)
     , m_checkForUpdate([] { return Updater::check(QString::fromUtf16(Updater::appVersion)); })
 {
     m_pool.setMaxThreadCount(qMax(12, QThread::idealThreadCount()));
+}
+
+void AppState::start()
+{
     refreshDisk();
     loadCache();
 }

@@ -28,8 +28,18 @@ class AppState final : public QObject
     Q_PROPERTY(bool cleaning READ cleaning NOTIFY cleaningChanged)
     Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY scanResultChanged)
 public:
-    explicit AppState(QObject *parent = nullptr);
+    /// Replaces how disk figures are read (tests); nothing from the probe means "could not read".
+    using DiskProbe = std::function<std::optional<DiskFigures>()>;
+    /// The figures of the volume that holds the home folder.
+    static std::optional<DiskFigures> homeVolume();
+
+    /// Builds the blank state and reads nothing yet, so that a test's or a caller's services are in
+    /// place before the first read.
+    explicit AppState(DiskProbe disk = homeVolume, QObject *parent = nullptr);
     ~AppState() override;
+
+    /// The first reads: the disk figures, then the last scan from its cache.
+    void start();
 
     // Cleaner data.
     const QList<CleanCategory> &categories() const { return m_categories; }
@@ -95,10 +105,6 @@ public:
     void confirmClean(bool toTrash);
     /// Cleans what is selected now in one category, or in all (self-checks and the terminal).
     void clean(const std::optional<QString> &categoryId, bool toTrash);
-
-    /// Replaces how disk figures are read (tests); nothing from the probe means "could not read".
-    using DiskProbe = std::function<std::optional<DiskFigures>()>;
-    void setDiskProbe(DiskProbe probe) { m_diskProbe = std::move(probe); }
 
     // The monitor: disk figures, the low-space notice and scheduled scans every 900 seconds,
     // and the daily update check when it starts.

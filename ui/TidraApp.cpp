@@ -109,6 +109,7 @@ int TidraApp::run(int &argc, char **argv)
 
     // One of each for the life of the process, in this order.
     AppState state;
+    state.start();
     HubState hub;
     SimState sims;
     const PageEnv env{state, hub, sims};

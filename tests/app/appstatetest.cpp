@@ -35,11 +35,6 @@ void scanAndWait(AppState &state, bool background = false)
     QVERIFY(state.scanning());
     QTRY_VERIFY_WITH_TIMEOUT(!state.scanning(), 60000);
 }
-
-AppState::DiskProbe fixedDisk(qint64 total, qint64 free)
-{
-    return [=] { return std::optional<DiskFigures>(DiskFigures{total, free}); };
-}
 }
 
 class AppStateTest : public QObject
@@ -62,6 +57,7 @@ void AppStateTest::startsBlank()
 {
     TempHome home;
     AppState state;
+    state.start();
     QCOMPARE(state.categories().size(), 8);
     QCOMPARE(state.categories().first().title, u"Sampah sistem"_s);
     QVERIFY(!state.hasScanned());
@@ -74,6 +70,7 @@ void AppStateTest::scanPublishesAndSaves()
 {
     TempHome home(devHome());
     AppState state;
+    state.start();
     QSignalSpy categorySpy(&state, &AppState::categoryChanged);
     qint64 reported = -1;
     state.scan(false, [&](qint64 total) { reported = total; });
@@ -103,6 +100,7 @@ void AppStateTest::selectionCarriedOver()
 {
     TempHome home(devHome());
     AppState state;
+    state.start();
     scanAndWait(state);
     const QString gradle = home(u".gradle/caches"_s), npm = home(u".npm/_cacache"_s);
     QVERIFY(itemAt(state, u"dev"_s, gradle) && itemAt(state, u"dev"_s, npm));
@@ -119,6 +117,7 @@ void AppStateTest::exclusionDropsItems()
 {
     TempHome home(devHome());
     AppState state;
+    state.start();
     scanAndWait(state);
     state.exclude(home(u".npm"_s));   // a folder holding an item
     QVERIFY(!itemAt(state, u"dev"_s, home(u".npm/_cacache"_s)));
@@ -147,6 +146,7 @@ void AppStateTest::cacheRestoresExistingPaths()
     Exclusions::add(home(u"excluded"_s));
 
     AppState state;
+    state.start();
     QVERIFY(state.hasScanned());
     QVERIFY(state.category(u"home"_s)->scanned);
     QVERIFY(!state.category(u"xcode"_s)->scanned);
@@ -159,6 +159,7 @@ void AppStateTest::cleansExactlyTheConfirmedItems()
 {
     TempHome home(devHome());
     AppState state;
+    state.start();
     scanAndWait(state);
     const QString gradle = home(u".gradle/caches"_s), npm = home(u".npm/_cacache"_s), codex = home(u".codex/sessions"_s);
     QVERIFY(itemAt(state, u"dev"_s, codex));
@@ -222,6 +223,7 @@ void AppStateTest::cleanReportsErrors()
     snap.save();
 
     AppState state;
+    state.start();
     QList<double> steps;
     connect(&state, &AppState::cleanProgressChanged, this, [&] {
         if (steps.isEmpty() || steps.last() != state.cleanProgress())
@@ -250,6 +252,7 @@ void AppStateTest::confirmedItemsSurviveARescan()
 {
     TempHome home(devHome());
     AppState state;
+    state.start();
     scanAndWait(state);
     state.requestClean(u"dev"_s);
     QCOMPARE(state.pending()->count(), 2);
@@ -267,6 +270,7 @@ void AppStateTest::scansAndCleanupsExcludeEachOther()
 {
     TempHome home(devHome());
     AppState state;
+    state.start();
     scanAndWait(state);
     state.scan(false);
     state.requestClean(u"dev"_s);
@@ -282,11 +286,11 @@ void AppStateTest::scansAndCleanupsExcludeEachOther()
 void AppStateTest::derivedFigures()
 {
     TempHome home;
-    AppState state;
-    state.setDiskProbe(fixedDisk(0, 0));
-    state.refreshDisk();
+    DiskFigures disk{0, 0};
+    AppState state([&] { return std::optional(disk); });
+    state.start();
     QCOMPARE(state.usedFraction(), 0.0);
-    state.setDiskProbe(fixedDisk(1000, 250));
+    disk = {1000, 250};
     state.refreshDisk();
     QCOMPARE(state.usedFraction(), 0.75);
     QCOMPARE(state.scanFraction(), 0.0);

@@ -22,8 +22,8 @@ struct Notices {
 
 std::unique_ptr<AppState> monitoredState(Notices &notices, std::optional<DiskFigures> disk)
 {
-    auto state = std::make_unique<AppState>();
-    state->setDiskProbe([disk] { return disk; });
+    auto state = std::make_unique<AppState>([disk] { return disk; });
+    state->start();
     state->setNoticeSender(notices.sender());
     state->setUpdateChecker([] { return UpdateResult::upToDate(); });
     return state;

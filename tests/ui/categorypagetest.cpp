@@ -208,6 +208,7 @@ void CategoryPageTest::filtersAndSorts()
     TempHome home;
     saveCategory(home, fixture());
     AppState state;
+    state.start();
     CategoryPage page(state, kCategory);
     page.resize(1000, 700);
     page.show();
@@ -238,6 +239,7 @@ void CategoryPageTest::controlsEditTheFilter()
     TempHome home;
     saveCategory(home, fixture());
     AppState state;
+    state.start();
     CategoryPage page(state, kCategory);
     page.resize(1000, 700);
     page.show();
@@ -286,6 +288,7 @@ void CategoryPageTest::chipsAndCounts()
     specs[5].selected = true;   // file 2.pdf, Dokumen
     saveCategory(home, specs);
     AppState state;
+    state.start();
     CategoryPage page(state, kCategory);
     page.resize(1000, 700);
     page.show();
@@ -331,6 +334,7 @@ void CategoryPageTest::chipsAndCounts()
     TempHome plain;
     saveCategory(plain, {{u"a"_s, 10, Safety::Safe, u"Arkib"_s, {}, {}}, {u"b"_s, 20, Safety::Safe, u"Arkib"_s, {}, {}}});
     AppState plainState;
+    plainState.start();
     CategoryPage plainPage(plainState, kCategory);
     plainPage.resize(1000, 700);
     plainPage.show();
@@ -358,6 +362,7 @@ void CategoryPageTest::contentFollowsTheCategory()
     if (saved)
         saveCategory(home, {});
     AppState state;
+    state.start();
     CategoryPage page(state, categoryId);
     page.resize(1000, 700);
     page.show();
@@ -375,6 +380,7 @@ void CategoryPageTest::scanDisablesCleanAndShowsProgress()
     specs[0].selected = true;
     saveCategory(home, specs);
     AppState state;
+    state.start();
     CategoryPage page(state, kCategory);
     CategoryPage unscanned(state, u"big"_s);
     auto *clean = child<PillButton>(&page, u"cleanButton"_s);
@@ -397,6 +403,7 @@ void CategoryPageTest::rowsToggleRevealAndExclude()
     TempHome home;
     saveCategory(home, fixture());
     AppState state;
+    state.start();
     CategoryPage page(state, kCategory);
     page.resize(1000, 700);
     page.show();
@@ -473,6 +480,7 @@ void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems()
     specs[5].selected = true;   // file 2.pdf: selected, but hidden by the search below
     saveCategory(home, specs);
     AppState state;
+    state.start();
     CategoryPage page(state, kCategory);
     page.resize(1000, 700);
     page.show();
@@ -538,6 +546,7 @@ void CategoryPageTest::tenThousandItemsAreRowsNotWidgets()
     snap.items.insert(kCategory, items);
     snap.save();
     AppState state;
+    state.start();
     QCOMPARE(state.category(kCategory)->items.size(), 10000);
 
     CategoryPage page(state, kCategory);

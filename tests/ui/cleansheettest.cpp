@@ -104,6 +104,7 @@ void CleanSheetTest::cancelChangesNothing()
     TempHome home;
     saveFixture(home);
     AppState state;
+    state.start();
     std::unique_ptr<CleanSheet> sheet = openSheet(state);
     QVERIFY(sheet);
     click(part(sheet.get(), u"trashSwitch"_s));
@@ -132,6 +133,7 @@ void CleanSheetTest::trashSwitchSurvivesOnlyAConfirmedCleanup()
     TempHome home;
     saveFixture(home);
     AppState state;
+    state.start();
 
     // Switched on, then cancelled: the next sheet starts off again.
     std::unique_ptr<CleanSheet> first = openSheet(state);
@@ -165,6 +167,7 @@ void CleanSheetTest::cleansExactlyWhatItShowed()
     TempHome home;
     saveFixture(home);
     AppState state;
+    state.start();
     std::unique_ptr<CleanSheet> sheet = openSheet(state);
     QCOMPARE(sheet->pending().count(), 2);
 
@@ -189,6 +192,7 @@ void CleanSheetTest::textsFollowTheSwitchAndLanguage()
     TempHome home;
     saveFixture(home);
     AppState state;
+    state.start();
     std::unique_ptr<CleanSheet> sheet = openSheet(state);
     QCOMPARE(part<QLabel>(sheet.get(), u"sheetTitle"_s)->text(), u"Clean 2 item?"_s);
     QCOMPARE(part<QLabel>(sheet.get(), u"sheetSubtitle"_s)->text(), u"300 bytes daripada Downloads. Semak senarai dulu."_s);
@@ -212,6 +216,7 @@ void CleanSheetTest::scanBlocksConfirmAndSaysWhy()
     TempHome home;
     saveFixture(home);
     AppState state;
+    state.start();
     std::unique_ptr<CleanSheet> sheet = openSheet(state);
     auto *confirm = part<PillButton>(sheet.get(), u"confirmButton"_s);
     QVERIFY(confirm->isEnabled());
@@ -245,6 +250,7 @@ void CleanSheetTest::closesWhenTheCleanupIsDropped()
     TempHome home;
     saveFixture(home);
     AppState state;
+    state.start();
     std::unique_ptr<CleanSheet> sheet = openSheet(state);
     QVERIFY(sheet->isVisible());
     state.clearPending();

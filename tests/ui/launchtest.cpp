@@ -33,6 +33,7 @@ struct States {
         // The monitor's first tick must not reach the network or the desktop.
         state.setUpdateChecker([] { return UpdateResult{}; });
         state.setNoticeSender([](const QString &, const QString &) {});
+        state.start();
     }
     ~States()
     {

@@ -31,7 +31,7 @@ namespace {
 // gate file exists it waits, which holds a scan in progress for as long as a test needs.
 struct Fixture {
     TempHome home{{u".gradle/caches/x"_s}};
-    AppState state;
+    AppState state{[] { return std::optional<DiskFigures>(DiskFigures{500'000'000'000, 120'000'000'000}); }};
     HubState hub{nullptr, 0};
     SimState sims;
     PageEnv env{state, hub, sims};
@@ -39,8 +39,7 @@ struct Fixture {
 
     Fixture()
     {
-        state.setDiskProbe([] { return std::optional<DiskFigures>(DiskFigures{500'000'000'000, 120'000'000'000}); });
-        state.refreshDisk();
+        state.start();
         fakeTool(home(u".bin"_s), u"/usr/bin/du"_s,
                  "while [ -e '" + gate.toUtf8() + "' ]; do sleep 0.05; done\nprintf '30000\\t%s\\n' \"$2\"\n");
     }

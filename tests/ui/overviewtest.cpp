@@ -50,9 +50,8 @@ void saveScan(const TempHome &home, bool selected = true, const QDateTime &when 
 
 std::unique_ptr<AppState> stateWithDisk()
 {
-    auto state = std::make_unique<AppState>();
-    state->setDiskProbe([] { return std::optional(DiskFigures{500 * GB, 125 * GB}); });
-    state->refreshDisk();
+    auto state = std::make_unique<AppState>([] { return std::optional(DiskFigures{500 * GB, 125 * GB}); });
+    state->start();
     return state;
 }
 

@@ -106,6 +106,7 @@ void ProgressTest::runningScan()
     const QDateTime start = QDateTime::currentDateTimeUtc();
     Clock::set(start);
     AppState state;
+    state.start();
     ScanProgress progress(state);
     ScanPill pill(state);
     progress.show();

@@ -78,15 +78,15 @@ void fakeXcrun(const TempHome &home, int booted, bool devices)
 }
 
 struct Fixture {
-    AppState state;
+    std::optional<DiskFigures> disk = DiskFigures{500 * GB, 120 * GB};
+    AppState state{[this] { return disk; }};
     HubState hub{nullptr, 0};
     SimState sims;
     Sidebar sidebar{state, hub, sims};
 
     Fixture()
     {
-        state.setDiskProbe([] { return std::optional(DiskFigures{500 * GB, 120 * GB}); });
-        state.refreshDisk();
+        state.start();
         sidebar.resize(Sidebar::fixedWidth, 1000);
         settle();
     }
@@ -292,7 +292,7 @@ void SidebarTest::diskBox()
     QCOMPARE(disk->totalLine(), u"daripada "_s + formatBytes(500 * GB));
     QCOMPARE(disk->usedFraction(), 0.76);
 
-    f.state.setDiskProbe([] { return std::optional(DiskFigures{0, 0}); });
+    f.disk = DiskFigures{0, 0};
     f.state.refreshDisk();
     f.settleUntilRefreshed();
     QCOMPARE(disk->usedFraction(), 0.0);
