@@ -1,16 +1,12 @@
 #include "app/AppState.h"
 
 #include "engine/Catalog.h"
-#include "engine/ByteFormat.h"
 #include "engine/Cleaner.h"
 #include "engine/Clock.h"
 #include "engine/Dedupe.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
-#include "engine/Lang.h"
 #include "engine/Paths.h"
-#include "engine/Prefs.h"
-#include "platform/Notifier.h"
 #include "engine/ScanSnapshot.h"
 #include "engine/Scanner.h"
 
@@ -53,8 +49,6 @@ AppState::AppState(DiskProbe disk, QObject *parent)
     : QObject(parent)
     , m_categories(Catalog::blank())
     , m_diskProbe(std::move(disk))
-    , m_sendNotice(Notifier::send)
-    , m_checkForUpdate([] { return Updater::check(QString::fromUtf16(Updater::appVersion)); })
 {
     m_pool.setMaxThreadCount(qMax(12, QThread::idealThreadCount()));
 }
@@ -507,87 +501,4 @@ void AppState::finishClean()
     emit cleaningChanged();
     emit cleanResultChanged();
     emit errorsChanged();
-}
-
-// ---- monitor -------------------------------------------------------------------------------
-
-void AppState::startMonitor()
-{
-    if (m_monitor)
-        return;
-    m_monitor = new QTimer(this);
-    m_monitor->setInterval(900 * 1000);
-    connect(m_monitor, &QTimer::timeout, this, &AppState::tick);
-    m_monitor->start();
-    tick();
-    checkUpdatesIfDue();
-}
-
-void AppState::tick()
-{
-    refreshDisk();
-    const QDateTime now = Clock::now();
-    auto notify = [this](QString title, QString body) {
-        if (Lang::shared().isEnglish()) {
-            title = Lang::translate(title);
-            body = Lang::translate(body);
-        }
-        if (m_sendNotice)
-            m_sendNotice(title, body);
-    };
-
-    // Free space that was never read is unknown, not zero: no notice saying nothing is left.
-    if (Prefs::get(Prefs::lowDiskAlert) && m_diskKnown) {
-        const qint64 threshold = Prefs::get(Prefs::lowDiskGB) * 1'000'000'000;
-        const std::optional<QDateTime> last = Prefs::date(Prefs::lastLowDiskNotice);
-        if (m_disk.free < threshold && !(last && last->secsTo(now) <= 86400)) {
-            Prefs::setDate(Prefs::lastLowDiskNotice, now);
-            notify(u"Ruang cakera rendah"_s, u"Tinggal "_s + formatBytes(m_disk.free) + u". Buka Tidra untuk clean."_s);
-        }
-    }
-
-    const qint64 days = Prefs::get(Prefs::scanEveryDays);
-    if (days < 1 || m_scanning || m_cleaning || m_run || m_pending)
-        return;
-    const std::optional<QDateTime> lastScan = Prefs::date(Prefs::lastAutoScan);
-    if (lastScan && lastScan->secsTo(now) <= days * 86400)
-        return;
-    Prefs::setDate(Prefs::lastAutoScan, now);
-    scan(true, [notify](qint64 found) {
-        if (found <= 0)
-            return;
-        notify(u"Tidra jumpa "_s + formatBytes(found) + u" boleh di-clean"_s, u"Buka Tidra untuk semak dan clean."_s);
-    });
-}
-
-void AppState::checkUpdatesIfDue()
-{
-    if (!Prefs::get(Prefs::checkUpdates))
-        return;
-    const std::optional<QDateTime> last = Prefs::date(Prefs::lastUpdateCheck);
-    if (last && last->secsTo(Clock::now()) < 86400)
-        return;
-    checkUpdates();
-}
-
-void AppState::checkUpdates(std::function<void(const UpdateResult &)> completion)
-{
-    UpdateChecker checker = m_checkForUpdate;
-    m_pool.start([this, checker, completion] {
-        QThread::currentThread()->setPriority(QThread::LowPriority);
-        const UpdateResult result = checker ? checker() : UpdateResult::failed(QString());
-        QThread::currentThread()->setPriority(QThread::NormalPriority);
-        QMetaObject::invokeMethod(this, [this, result, completion] {
-            Prefs::setDate(Prefs::lastUpdateCheck, Clock::now());
-            std::optional<UpdateInfo> found;
-            if (result.kind == UpdateResult::Available)
-                found = result.info;
-            if (found != m_update) {
-                m_update = found;
-                emit updateChanged();
-            }
-            if (completion)
-                completion(result);
-        }, Qt::QueuedConnection);
-    });
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "app/PendingClean.h"
-#include "app/Updater.h"
 #include "engine/CleanItem.h"
 
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -28,7 +26,7 @@ class AppState final : public QObject
     Q_PROPERTY(bool cleaning READ cleaning NOTIFY cleaningChanged)
     Q_PROPERTY(bool hasScanned READ hasScanned NOTIFY scanResultChanged)
 public:
-    /// Replaces how disk figures are read (tests); nothing from the probe means "could not read".
+    /// How disk figures are read; nothing from the probe means "could not read".
     using DiskProbe = std::function<std::optional<DiskFigures>()>;
     /// The figures of the volume that holds the home folder.
     static std::optional<DiskFigures> homeVolume();
@@ -106,24 +104,6 @@ public:
     /// Cleans what is selected now in one category, or in all (self-checks and the terminal).
     void clean(const std::optional<QString> &categoryId, bool toTrash);
 
-    // The monitor: disk figures, the low-space notice and scheduled scans every 900 seconds,
-    // and the daily update check when it starts.
-    const std::optional<UpdateInfo> &update() const { return m_update; }
-    /// Starts the monitor once; later calls do nothing.
-    void startMonitor();
-    bool monitorRunning() const { return m_monitor != nullptr; }
-    /// One monitoring step.
-    void tick();
-    void checkUpdatesIfDue();
-    /// Checks for a newer release in the background; `completion` gets the result on this thread.
-    void checkUpdates(std::function<void(const UpdateResult &)> completion = {});
-
-    /// Replaces how notices are sent and how the release check runs (tests).
-    using NoticeSender = std::function<void(const QString &title, const QString &body)>;
-    void setNoticeSender(NoticeSender sender) { m_sendNotice = std::move(sender); }
-    using UpdateChecker = std::function<UpdateResult()>;
-    void setUpdateChecker(UpdateChecker checker) { m_checkForUpdate = std::move(checker); }
-
 signals:
     void categoriesChanged();                 // any category's items or scanned flag
     void categoryChanged(const QString &id);  // one category
@@ -137,7 +117,6 @@ signals:
     void errorsChanged();                     // errors, showErrors
     void pendingChanged();
     void diskChanged();
-    void updateChanged();
 
 private:
     CleanCategory *findCategory(const QString &id);
@@ -175,10 +154,6 @@ private:
     bool m_diskKnown = false;
     DiskProbe m_diskProbe;
     QSet<QString> m_skipIds;
-    std::optional<UpdateInfo> m_update;
-    QTimer *m_monitor = nullptr;
-    NoticeSender m_sendNotice;
-    UpdateChecker m_checkForUpdate;
     // Eight category jobs block on du and git at once; a pool of our own keeps them from
     // queueing behind each other on a two-core machine.
     QThreadPool m_pool;

@@ -24,7 +24,7 @@ QWidget *Pages::page(const Selection &selection, const PageEnv &env, QWidget *pa
 
 QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)
 {
-    return new Sidebar(env.state, env.hub, env.sims, parent);
+    return new Sidebar(env, parent);
 }
 
 QDialog *Pages::cleanSheet(const PageEnv &env, const PendingClean &pending, bool toTrash, QWidget *parent)

@@ -8,15 +8,18 @@
 
 class AppState;
 class HubState;
+class Monitor;
 class SimState;
 class QDialog;
 struct PendingClean;
 
-/// The three state objects every view of the window and the tray panel is built against.
+/// The objects every view of the window and the tray panel is built against: the three states,
+/// and the monitor beside the application state (disk watch, scheduled scans, update checks).
 struct PageEnv {
     AppState &state;
     HubState &hub;
     SimState &sims;
+    Monitor &monitor;
 };
 
 /// What the window shows where: one entry per section, so each page that arrives replaces its

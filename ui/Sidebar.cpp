@@ -1,6 +1,7 @@
 #include "ui/Sidebar.h"
 
 #include "app/AppState.h"
+#include "app/Monitor.h"
 #include "engine/ByteFormat.h"
 #include "engine/History.h"
 #include "engine/Lang.h"
@@ -9,6 +10,7 @@
 #include "ui/DiskBox.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/Pages.h"
 #include "ui/Palette.h"
 #include "ui/SidebarRow.h"
 #include "ui/Tr.h"
@@ -95,11 +97,12 @@ QString rowName(const Selection &s)
 
 }
 
-Sidebar::Sidebar(AppState &state, HubState &hub, SimState &sims, QWidget *parent)
+Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_hub(hub)
-    , m_sims(sims)
+    , m_state(env.state)
+    , m_hub(env.hub)
+    , m_sims(env.sims)
+    , m_monitor(env.monitor)
     , m_refresh(this, [this] { refresh(); })
 {
     setObjectName(u"sidebar"_s);
@@ -151,9 +154,10 @@ Sidebar::Sidebar(AppState &state, HubState &hub, SimState &sims, QWidget *parent
 
     // What the sidebar reads. Bursts (a finished scan, a clean-up's end) queue one refresh, which
     // then sees the step's end state, including the history entry written after the flags change.
-    for (auto signal : {&AppState::selectionChanged, &AppState::categoriesChanged, &AppState::updateChanged,
-                        &AppState::diskChanged, &AppState::cleanResultChanged})
+    for (auto signal : {&AppState::selectionChanged, &AppState::categoriesChanged, &AppState::diskChanged,
+                        &AppState::cleanResultChanged})
         connect(&m_state, signal, this, [this] { m_refresh.request(); });
+    connect(&m_monitor, &Monitor::updateChanged, this, [this] { m_refresh.request(); });
     for (auto signal : {&HubState::worktreesChanged, &HubState::appsChanged, &HubState::liveChanged, &HubState::busyChanged})
         connect(&m_hub, signal, this, [this] { m_refresh.request(); });
     for (auto signal : {&SimState::loadedChanged, &SimState::devicesChanged, &SimState::runtimesChanged,
@@ -239,7 +243,7 @@ void Sidebar::refresh()
     for (const auto &[selection, r] : std::as_const(m_rows))
         r->setSelected(selection == current);
 
-    if (const std::optional<UpdateInfo> &update = m_state.update()) {
+    if (const std::optional<UpdateInfo> &update = m_monitor.update()) {
         m_notice->setVersion(update->version);
         m_notice->show();
     } else {

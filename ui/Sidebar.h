@@ -9,6 +9,8 @@
 class AppState;
 class DiskBox;
 class HubState;
+class Monitor;
+struct PageEnv;
 class QVBoxLayout;
 class SidebarRow;
 class SimState;
@@ -22,7 +24,7 @@ class Sidebar final : public QWidget
 public:
     static constexpr int fixedWidth = 272;
 
-    Sidebar(AppState &state, HubState &hub, SimState &sims, QWidget *parent = nullptr);
+    explicit Sidebar(const PageEnv &env, QWidget *parent = nullptr);
 
     /// State to widgets; idempotent. Runs queued, once per burst of state changes.
     void refresh();
@@ -46,6 +48,7 @@ private:
     AppState &m_state;
     HubState &m_hub;
     SimState &m_sims;
+    Monitor &m_monitor;
     Coalesced m_refresh;
 
     QList<QPair<Selection, SidebarRow *>> m_rows;   // fixed rows and category rows

@@ -1,6 +1,7 @@
 #include "ui/TidraApp.h"
 
 #include "app/AppState.h"
+#include "app/Monitor.h"
 #include "app/Modes.h"
 #include "engine/Lang.h"
 #include "hub/HubState.h"
@@ -93,7 +94,7 @@ void TidraApp::launch()
     if (what.rescan)
         m_env.state.scan(true);
     if (what.startMonitor)
-        m_env.state.startMonitor();
+        m_env.monitor.start();
 }
 
 int TidraApp::run(int &argc, char **argv)
@@ -112,7 +113,8 @@ int TidraApp::run(int &argc, char **argv)
     state.start();
     HubState hub;
     SimState sims;
-    const PageEnv env{state, hub, sims};
+    Monitor monitor(state);
+    const PageEnv env{state, hub, sims, monitor};
 
     TidraApp tidra(args, env, QSystemTrayIcon::isSystemTrayAvailable());
     tidra.openWindow();

@@ -1,33 +1,38 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "app/LowDisk.h"
+#include "app/Monitor.h"
 #include "engine/Clock.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 
+#include <QSignalSpy>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QDateTime t0(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
 
-struct Notices {
+// The application state on a fixed disk, and its monitor with recorded notices and a release
+// check the test can change.
+struct Monitored {
     QList<QPair<QString, QString>> sent;
-    AppState::NoticeSender sender()
-    {
-        return [this](const QString &t, const QString &b) { sent.append({t, b}); };
-    }
-};
+    std::function<UpdateResult()> release = [] { return UpdateResult::upToDate(); };
+    AppState state;
+    Monitor monitor;
 
-std::unique_ptr<AppState> monitoredState(Notices &notices, std::optional<DiskFigures> disk)
-{
-    auto state = std::make_unique<AppState>([disk] { return disk; });
-    state->start();
-    state->setNoticeSender(notices.sender());
-    state->setUpdateChecker([] { return UpdateResult::upToDate(); });
-    return state;
-}
+    explicit Monitored(std::optional<DiskFigures> disk)
+        : state([disk] { return disk; })
+        , monitor(state, {[this](const QString &t, const QString &b) { sent.append({t, b}); }, [this] { return release(); }})
+    {
+        state.start();
+    }
+    ~Monitored() { QTRY_VERIFY_WITH_TIMEOUT(!state.scanning(), 60000); }
+};
 }
 
 class MonitorTest : public QObject
@@ -38,6 +43,7 @@ private slots:
     void lowSpaceThreshold_data();
     void lowSpaceThreshold();
     void lowSpaceOncePerDay();
+    void hugeStoredFiguresSaturate();
     void noNoticeWhileDiskUnknown();
     void scheduledScan_data();
     void scheduledScan();
@@ -65,13 +71,12 @@ void MonitorTest::lowSpaceThreshold()
     TempHome home;
     Clock::set(t0);
     Prefs::set(Prefs::lowDiskAlert, alert);
-    Notices notices;
-    auto state = monitoredState(notices, DiskFigures{500'000'000'000, free});
-    state->tick();
-    QCOMPARE(notices.sent.size(), sent ? 1 : 0);
+    Monitored m(DiskFigures{500'000'000'000, free});
+    m.monitor.tick();
+    QCOMPARE(m.sent.size(), sent ? 1 : 0);
     if (sent) {
-        QCOMPARE(notices.sent.first().first, u"Ruang cakera rendah"_s);
-        QCOMPARE(notices.sent.first().second, u"Tinggal 50 GB. Buka Tidra untuk clean."_s);
+        QCOMPARE(m.sent.first().first, u"Ruang cakera rendah"_s);
+        QCOMPARE(m.sent.first().second, u"Tinggal 50 GB. Buka Tidra untuk clean."_s);
         QCOMPARE(*Prefs::date(Prefs::lastLowDiskNotice), t0);
     }
 }
@@ -81,29 +86,46 @@ void MonitorTest::lowSpaceOncePerDay()
     TempHome home;
     Prefs::set(Prefs::lowDiskAlert, true);
     Lang::shared().setCodeForRun(u"en"_s);
-    Notices notices;
-    auto state = monitoredState(notices, DiskFigures{100, 10});
+    Monitored m(DiskFigures{100, 10});
     Clock::set(t0);
-    state->tick();
+    m.monitor.tick();
     Clock::set(t0.addSecs(3600));
-    state->tick();
+    m.monitor.tick();
     Clock::set(t0.addSecs(86400));   // exactly a day is not enough
-    state->tick();
-    QCOMPARE(notices.sent.size(), 1);
+    m.monitor.tick();
+    QCOMPARE(m.sent.size(), 1);
     Clock::set(t0.addSecs(86401));
-    state->tick();
-    QCOMPARE(notices.sent.size(), 2);
-    QCOMPARE(notices.sent.first().first, Lang::translate(u"Ruang cakera rendah"_s));
+    m.monitor.tick();
+    QCOMPARE(m.sent.size(), 2);
+    QCOMPARE(m.sent.first().first, u"Low disk space"_s);
+    QCOMPARE(m.sent.first().second, u"10 bytes left. Open Tidra to clean up."_s);
+}
+
+void MonitorTest::hugeStoredFiguresSaturate()
+{
+    // Figures written by hand or by another version must not wrap round: a threshold past the
+    // 64-bit range means "always low", a scan interval past it means "not yet".
+    TempHome home;
+    Clock::set(t0);
+    Prefs::set(Prefs::lowDiskAlert, true);
+    Prefs::set(Prefs::lowDiskGB, std::numeric_limits<qint64>::max() / 100);
+    QCOMPARE(LowDisk::threshold(), std::numeric_limits<qint64>::max());
+    Prefs::set(Prefs::scanEveryDays, std::numeric_limits<qint64>::max() / 1000);
+    Prefs::setDate(Prefs::lastAutoScan, t0.addYears(-100));
+    Monitored m(DiskFigures{500'000'000'000, 400'000'000'000});
+    m.monitor.tick();
+    QCOMPARE(m.sent.size(), 1);
+    QVERIFY(!m.state.scanning());
+    QCOMPARE(*Prefs::date(Prefs::lastAutoScan), t0.addYears(-100));
 }
 
 void MonitorTest::noNoticeWhileDiskUnknown()
 {
     TempHome home;
     Prefs::set(Prefs::lowDiskAlert, true);
-    Notices notices;
-    auto state = monitoredState(notices, std::nullopt);
-    state->tick();
-    QVERIFY(notices.sent.isEmpty());
+    Monitored m(std::nullopt);
+    m.monitor.tick();
+    QVERIFY(m.sent.isEmpty());
     QVERIFY(!Prefs::date(Prefs::lastLowDiskNotice));
 }
 
@@ -128,14 +150,13 @@ void MonitorTest::scheduledScan()
     Prefs::set(Prefs::scanEveryDays, everyDays);
     if (lastScanAgo >= 0)
         Prefs::setDate(Prefs::lastAutoScan, t0.addSecs(-lastScanAgo));
-    Notices notices;
-    auto state = monitoredState(notices, DiskFigures{100, 90});
-    state->tick();
-    QCOMPARE(state->scanning(), starts);
+    Monitored m(DiskFigures{100, 90});
+    m.monitor.tick();
+    QCOMPARE(m.state.scanning(), starts);
     if (starts)
         QCOMPARE(*Prefs::date(Prefs::lastAutoScan), t0);
-    QTRY_VERIFY_WITH_TIMEOUT(!state->scanning(), 60000);
-    QVERIFY(notices.sent.isEmpty());   // an empty home: nothing found, nothing said
+    QTRY_VERIFY_WITH_TIMEOUT(!m.state.scanning(), 60000);
+    QVERIFY(m.sent.isEmpty());   // an empty home: nothing found, nothing said
 }
 
 void MonitorTest::scheduledScanWaitsForRunningWork()
@@ -143,15 +164,13 @@ void MonitorTest::scheduledScanWaitsForRunningWork()
     TempHome home;
     Clock::set(t0);
     Prefs::set(Prefs::scanEveryDays, 7);
-    Notices notices;
-    auto state = monitoredState(notices, DiskFigures{100, 90});
-    state->scan(false);
-    state->tick();
+    Monitored m(DiskFigures{100, 90});
+    m.state.scan(false);
+    m.monitor.tick();
     QVERIFY(!Prefs::date(Prefs::lastAutoScan));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->scanning(), 60000);
-    state->tick();
+    QTRY_VERIFY_WITH_TIMEOUT(!m.state.scanning(), 60000);
+    m.monitor.tick();
     QVERIFY(Prefs::date(Prefs::lastAutoScan));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->scanning(), 60000);
 }
 
 void MonitorTest::updateCheckDue_data()
@@ -175,20 +194,20 @@ void MonitorTest::updateCheckDue()
     Prefs::set(Prefs::checkUpdates, enabled);
     if (lastCheckAgo >= 0)
         Prefs::setDate(Prefs::lastUpdateCheck, t0.addSecs(-lastCheckAgo));
-    Notices notices;
-    auto state = monitoredState(notices, DiskFigures{100, 90});
+    Monitored m(DiskFigures{100, 90});
     std::atomic_int calls = 0;
     UpdateInfo info;
     info.version = u"2.0"_s;
-    state->setUpdateChecker([&] { ++calls; return UpdateResult::available(info); });
-    state->checkUpdatesIfDue();
+    m.release = [&] { ++calls; return UpdateResult::available(info); };
+    QSignalSpy found(&m.monitor, &Monitor::updateChanged);
+    m.monitor.checkUpdatesIfDue();
     if (checks) {
-        QTRY_VERIFY(state->update().has_value());
-        QCOMPARE(state->update()->version, u"2.0"_s);
+        QVERIFY(found.wait(10000));
+        QCOMPARE(m.monitor.update()->version, u"2.0"_s);
         QCOMPARE(*Prefs::date(Prefs::lastUpdateCheck), t0);
     } else {
-        QTest::qWait(100);
-        QVERIFY(!state->update());
+        QVERIFY(!found.wait(200));
+        QVERIFY(!m.monitor.update());
     }
     QCOMPARE(calls.load(), checks ? 1 : 0);
 
@@ -196,10 +215,10 @@ void MonitorTest::updateCheckDue()
     if (checks) {
         Clock::set(t0.addSecs(10));
         bool done = false;
-        state->setUpdateChecker([] { return UpdateResult::failed(u"no"_s); });
-        state->checkUpdates([&](const UpdateResult &r) { done = r.kind == UpdateResult::Failed; });
+        m.release = [] { return UpdateResult::failed(u"no"_s); };
+        m.monitor.checkUpdates([&](const UpdateResult &r) { done = r.kind == UpdateResult::Failed; });
         QTRY_VERIFY(done);
-        QVERIFY(!state->update());
+        QVERIFY(!m.monitor.update());
         QCOMPARE(*Prefs::date(Prefs::lastUpdateCheck), t0.addSecs(10));
     }
 }
@@ -209,13 +228,12 @@ void MonitorTest::startsOnce()
     TempHome home;
     Clock::set(t0);
     Prefs::set(Prefs::lowDiskAlert, true);
-    Notices notices;
-    auto state = monitoredState(notices, DiskFigures{100, 10});
-    state->startMonitor();
-    QVERIFY(state->monitorRunning());
+    Monitored m(DiskFigures{100, 10});
+    m.monitor.start();
+    QVERIFY(m.monitor.running());
     Clock::set(t0.addSecs(2 * 86400));
-    state->startMonitor();   // no second tick, so no second notice
-    QCOMPARE(notices.sent.size(), 1);
+    m.monitor.start();   // no second tick, so no second notice
+    QCOMPARE(m.sent.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(MonitorTest)

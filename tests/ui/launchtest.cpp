@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "app/Monitor.h"
 #include "engine/Clock.h"
 #include "engine/Prefs.h"
 #include "hub/HubState.h"
@@ -26,15 +27,11 @@ struct States {
     AppState state;
     HubState hub{nullptr, 0};
     SimState sims;
-    PageEnv env{state, hub, sims};
+    // The monitor's first tick must not reach the network or the desktop.
+    Monitor monitor{state, {[](const QString &, const QString &) {}, [] { return UpdateResult{}; }}};
+    PageEnv env{state, hub, sims, monitor};
 
-    States()
-    {
-        // The monitor's first tick must not reach the network or the desktop.
-        state.setUpdateChecker([] { return UpdateResult{}; });
-        state.setNoticeSender([](const QString &, const QString &) {});
-        state.start();
-    }
+    States() { state.start(); }
     ~States()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!state.scanning(), 60000);
@@ -124,11 +121,11 @@ void LaunchTest::shotTakesOver()
     QCOMPARE(folders, QStringList{u"/tmp/x"_s});
     QVERIFY(hubLoads.count() >= 2);   // the hub loads before the tour takes over
     QVERIFY(!s.state.scanning());
-    QVERIFY(!s.state.monitorRunning());
+    QVERIFY(!s.monitor.running());
 
     reopen(app);   // every appearance starts the tour again
     QCOMPARE(folders, (QStringList{u"/tmp/x"_s, u"/tmp/x"_s}));
-    QVERIFY(!s.state.monitorRunning());
+    QVERIFY(!s.monitor.running());
 }
 
 void LaunchTest::rescanRuleOnEveryShow()
@@ -140,7 +137,7 @@ void LaunchTest::rescanRuleOnEveryShow()
     QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
     // No scan result yet: a background scan at once, and the monitor.
     QVERIFY(s.state.scanning());
-    QVERIFY(s.state.monitorRunning());
+    QVERIFY(s.monitor.running());
     QVERIFY(hubLoads.count() >= 2);   // worktrees and apps
     QTRY_VERIFY_WITH_TIMEOUT(!s.state.scanning(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(!s.hub.loadingWT() && !s.hub.loadingApps(), 60000);
@@ -155,7 +152,7 @@ void LaunchTest::rescanRuleOnEveryShow()
     Clock::set(QDateTime::currentDateTimeUtc().addSecs(1801));
     reopen(app);
     QVERIFY(s.state.scanning());
-    QVERIFY(s.state.monitorRunning());
+    QVERIFY(s.monitor.running());
 }
 
 void LaunchTest::trayKeepsTheApplication()
@@ -206,10 +203,15 @@ void LaunchTest::builtProgramOpensTheWindow()
     QProcess tidra;
     tidra.start(qEnvironmentVariable("TIDRA_BINARY"), args);
     QVERIFY(tidra.waitForStarted());
+    // A loaded machine can take seconds to start a sanitized build: wait for the line itself.
+    QString printed;
+    if (!output.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT((printed += QString::fromUtf8(tidra.readAllStandardOutput())).endsWith(u'\n'), 30000);
     // A window application stays up until it is told to quit.
     QVERIFY(!tidra.waitForFinished(3000));
     QCOMPARE(tidra.state(), QProcess::Running);
-    QTEST(QString::fromUtf8(tidra.readAllStandardOutput()), "output");
+    printed += QString::fromUtf8(tidra.readAllStandardOutput());
+    QCOMPARE(printed, output);
     tidra.kill();
     QVERIFY(tidra.waitForFinished(10000));
 }

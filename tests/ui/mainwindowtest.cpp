@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "app/Monitor.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
@@ -34,7 +35,8 @@ struct Fixture {
     AppState state{[] { return std::optional<DiskFigures>(DiskFigures{500'000'000'000, 120'000'000'000}); }};
     HubState hub{nullptr, 0};
     SimState sims;
-    PageEnv env{state, hub, sims};
+    Monitor monitor{state, {[](const QString &, const QString &) {}, [] { return UpdateResult{}; }}};
+    PageEnv env{state, hub, sims, monitor};
     QString gate = home(u"gate"_s);
 
     Fixture()

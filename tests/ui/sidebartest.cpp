@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "app/Monitor.h"
 #include "engine/ByteFormat.h"
 #include "engine/History.h"
 #include "engine/Lang.h"
@@ -11,6 +12,7 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/DiskBox.h"
+#include "ui/Pages.h"
 #include "ui/Sidebar.h"
 #include "ui/SidebarRow.h"
 #include "ui/UpdateNotice.h"
@@ -82,7 +84,9 @@ struct Fixture {
     AppState state{[this] { return disk; }};
     HubState hub{nullptr, 0};
     SimState sims;
-    Sidebar sidebar{state, hub, sims};
+    std::function<UpdateResult()> release = [] { return UpdateResult::upToDate(); };
+    Monitor monitor{state, {[](const QString &, const QString &) {}, [this] { return release(); }}};
+    Sidebar sidebar{PageEnv{state, hub, sims, monitor}};
 
     Fixture()
     {
@@ -265,12 +269,12 @@ void SidebarTest::updateNotice()
     TempHome home;
     Fixture f;
     f.sidebar.show();
-    f.state.setUpdateChecker([] {
+    f.release = [] {
         UpdateInfo info;
         info.version = u"1.5.0"_s;
         return UpdateResult::available(info);
-    });
-    f.state.checkUpdates();
+    };
+    f.monitor.checkUpdates();
     auto *notice = f.sidebar.findChild<UpdateNotice *>();
     QTRY_VERIFY(!notice->isHidden());
     QCOMPARE(notice->line(), u"Versi 1.5.0 tersedia"_s);
@@ -278,8 +282,8 @@ void SidebarTest::updateNotice()
     QTRY_COMPARE(f.state.selection(), kSettings);
     QTRY_VERIFY(f.row(kSettings)->selected());
 
-    f.state.setUpdateChecker([] { return UpdateResult::upToDate(); });
-    f.state.checkUpdates();
+    f.release = [] { return UpdateResult::upToDate(); };
+    f.monitor.checkUpdates();
     QTRY_VERIFY(notice->isHidden());
 }
 
