@@ -121,25 +121,6 @@ std::optional<double> AppState::cacheAge() const
     return m_lastScan->msecsTo(Clock::now()) / 1000.0;
 }
 
-Theme AppState::theme() const
-{
-    switch (m_selection.kind) {
-    case Selection::Worktrees: return Theme::worktrees();
-    case Selection::Builds: return Theme::builds();
-    case Selection::Dev: return Theme::dev();
-    case Selection::Simulators: return Theme::sims();
-    case Selection::Category:
-        if (const CleanCategory *c = category(m_selection.categoryId))
-            return c->theme;
-        return Theme::overview();
-    case Selection::Overview:
-    case Selection::Settings:
-    case Selection::History:
-        break;
-    }
-    return Theme::overview();
-}
-
 double AppState::usedFraction() const
 {
     if (m_disk.total < 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PendingClean.h"
+#include "app/Selection.h"
 #include "engine/CleanItem.h"
 
 #include <QObject>
@@ -81,7 +82,6 @@ public:
 
     // Derived figures.
     std::optional<double> cacheAge() const;
-    Theme theme() const;
     double usedFraction() const;
     double scanFraction() const;
     qint64 totalFound() const;

@@ -95,7 +95,7 @@ int run(const QStringList &args)
     const bool big = args.contains(u"--big"_s);
     QList<CleanCategory> categories = Catalog::blank();
     for (CleanCategory &c : categories) {
-        if (c.id == u"big"_s && !big)
+        if (c.id == CategoryId::big && !big)
             continue;
         QElapsedTimer clock;
         clock.start();

@@ -1,5 +1,6 @@
 #include "engine/Dedupe.h"
 
+#include "engine/Catalog.h"
 #include "engine/Paths.h"
 
 #include <QSet>
@@ -16,7 +17,7 @@ int apply(QList<CleanCategory> &categories)
     // one is locked rather than removed behind git's back.
     QStringList worktreePaths;
     for (const CleanCategory &c : std::as_const(categories)) {
-        if (c.id == u"worktree"_s) {
+        if (c.id == CategoryId::worktree) {
             for (const CleanItem &item : c.items)
                 worktreePaths.append(item.path);
             break;
@@ -24,7 +25,7 @@ int apply(QList<CleanCategory> &categories)
     }
 
     for (CleanCategory &c : categories) {
-        if (c.id == u"worktree"_s)
+        if (c.id == CategoryId::worktree)
             continue;
         for (CleanItem &item : c.items) {
             if (item.safety == Safety::Locked)

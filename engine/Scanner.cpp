@@ -1,5 +1,6 @@
 #include "engine/Scanner.h"
 
+#include "engine/Catalog.h"
 #include "engine/ItemMeta.h"
 #include "engine/Parallel.h"
 #include "engine/Paths.h"
@@ -84,23 +85,11 @@ void setSizeMaxAge(double seconds)
 
 QList<CleanItem> scan(const QString &id)
 {
-    using Category = QList<CleanItem> (*)();
-    struct Row {
-        QString id;
-        Category run;
-        bool bySafety;
-    };
-    static const Row rows[] = {
-        {u"system"_s, &system, false},      {u"xcode"_s, &xcode, false},
-        {u"dev"_s, &dev, false},            {u"node"_s, &nodeModules, false},
-        {u"worktree"_s, &worktrees, true},  {u"home"_s, &homeFolders, true},
-        {u"downloads"_s, &downloads, true}, {u"big"_s, &bigFiles, false},
-    };
-    const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const Row &r) { return r.id == id; });
-    if (row == std::end(rows))
+    const Catalog::Entry *entry = Catalog::entry(id);
+    if (!entry)
         return {};
-    QList<CleanItem> items = ItemMeta::enrich(row->run());
-    std::stable_sort(items.begin(), items.end(), row->bySafety ? &bySafetyThenSize : &bySize);
+    QList<CleanItem> items = ItemMeta::enrich(entry->scan());
+    std::stable_sort(items.begin(), items.end(), entry->bySafety ? &bySafetyThenSize : &bySize);
     return items;
 }
 

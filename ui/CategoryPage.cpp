@@ -13,6 +13,7 @@
 #include "ui/RoundedShape.h"
 #include "ui/SafetyChip.h"
 #include "ui/SectionHeader.h"
+#include "ui/Sections.h"
 #include "ui/Tr.h"
 
 #include <QAbstractButton>
@@ -725,7 +726,7 @@ void CategoryPage::refresh()
     } else if (m_state.scanning()) {
         m_content->setCurrentWidget(m_scanningPage);
     } else {
-        m_scanNow->setTint(Palette::themeA(m_state.theme()));
+        m_scanNow->setTint(Palette::themeA(Sections::current(m_state)));
         m_content->setCurrentWidget(m_notScannedPage);
     }
     if (!hasItems)

@@ -6,6 +6,7 @@
 #include "ui/CleaningOverlay.h"
 #include "ui/Palette.h"
 #include "ui/ScanProgress.h"
+#include "ui/Sections.h"
 #include "ui/ThemedBackground.h"
 #include "ui/Tr.h"
 
@@ -53,7 +54,7 @@ MainWindow::MainWindow(const PageEnv &env, QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     setCentralWidget(m_background);
-    m_background->setTheme(m_env.state.theme(), false);
+    m_background->setTheme(Sections::current(m_env.state), false);
 
     AppState &state = m_env.state;
     for (auto changed : {&AppState::selectionChanged, &AppState::scanningChanged, &AppState::cleaningChanged,
@@ -128,7 +129,7 @@ void MainWindow::showPage()
     if (m_page && selection == m_pageFor)
         return;
     QWidget *old = m_page;
-    m_page = Pages::page(selection, m_env, m_pageSlot);
+    m_page = Sections::page(selection, m_env, m_pageSlot);
     m_pageFor = selection;
     m_pageSlot->layout()->addWidget(m_page);
     m_page->show();
@@ -143,7 +144,7 @@ void MainWindow::showPage()
 void MainWindow::refresh()
 {
     const AppState &state = m_env.state;
-    m_background->setTheme(state.theme());
+    m_background->setTheme(Sections::current(state));
     showPage();
 
     m_pill->setVisible(state.scanning() && state.selection().kind != Selection::Overview);

@@ -11,6 +11,7 @@
 #include "ui/DiskRing.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
+#include "ui/Sections.h"
 #include "ui/TextLabel.h"
 #include "ui/PillButton.h"
 #include "ui/ScanButton.h"
@@ -223,7 +224,7 @@ void OverviewPage::syncActions()
 
     const qint64 selected = m_state.totalSelected();
     m_clean->setTitle(selected < 1 ? u"Tiada pilihan"_s : u"Clean "_s + formatBytes(selected));
-    m_clean->setTint(Palette::themeA(m_state.theme()));
+    m_clean->setTint(Palette::themeA(Sections::current(m_state)));
     m_clean->setEnabled(selected >= 1);
     m_clean->setOpacity(selected >= 1 ? 1.0 : 0.5);
 }

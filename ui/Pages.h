@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CleanItem.h"
+#include "app/Selection.h"
 
 #include <QWidget>
 
@@ -22,13 +22,9 @@ struct PageEnv {
     Monitor &monitor;
 };
 
-/// What the window shows where: one entry per section, so each page that arrives replaces its
-/// own line and nothing else. Every call builds a fresh widget with its starting values (empty
-/// filters, nothing expanded, nothing pending); the caller owns it.
+/// The window's parts around the pages (the pages themselves come from the section table,
+/// ui/Sections). Every call builds a fresh widget with its starting values; the caller owns it.
 namespace Pages {
-
-/// The page of `selection`. A category page starts with an empty filter sorted by size.
-QWidget *page(const Selection &selection, const PageEnv &env, QWidget *parent);
 
 /// The window's left column; it sets AppState::selection to navigate.
 QWidget *sidebar(const PageEnv &env, QWidget *parent);

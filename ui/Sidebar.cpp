@@ -12,6 +12,7 @@
 #include "ui/Icons.h"
 #include "ui/Pages.h"
 #include "ui/Palette.h"
+#include "ui/Sections.h"
 #include "ui/SidebarRow.h"
 #include "ui/Tr.h"
 #include "ui/UpdateNotice.h"
@@ -80,21 +81,6 @@ QString countText(qint64 n, const QString &suffix)
     return QString::number(n) + suffix;
 }
 
-QString rowName(const Selection &s)
-{
-    switch (s.kind) {
-    case Selection::Overview: return u"row-overview"_s;
-    case Selection::Worktrees: return u"row-worktrees"_s;
-    case Selection::Builds: return u"row-builds"_s;
-    case Selection::Dev: return u"row-dev"_s;
-    case Selection::Simulators: return u"row-simulators"_s;
-    case Selection::Settings: return u"row-settings"_s;
-    case Selection::History: return u"row-history"_s;
-    case Selection::Category: return u"row-category-"_s + s.categoryId;
-    }
-    return {};
-}
-
 }
 
 Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
@@ -124,12 +110,9 @@ Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
-    addRow(rows, u"sparkles.rectangle.stack.fill"_s, u"Ringkasan cleaner"_s, {Selection::Overview, {}});
+    addRows(rows, SidebarPlace::Top);
     rows->addWidget(sectionLabel(u"Kerja"_s, list));
-    addRow(rows, u"arrow.triangle.branch"_s, u"Worktree"_s, {Selection::Worktrees, {}});
-    addRow(rows, u"shippingbox.fill"_s, u"Build dan release"_s, {Selection::Builds, {}});
-    addRow(rows, u"gauge.with.dots.needle.67percent"_s, u"Dev"_s, {Selection::Dev, {}});
-    addRow(rows, u"iphone.gen3"_s, u"Simulator"_s, {Selection::Simulators, {}});
+    addRows(rows, SidebarPlace::Work);
     rows->addWidget(sectionLabel(u"Cleaning"_s, list));
     m_categoryColumn = new QVBoxLayout;
     m_categoryColumn->setContentsMargins(0, 0, 0, 0);
@@ -147,8 +130,7 @@ Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
         AppState *state = &m_state;
         QMetaObject::invokeMethod(state, [state] { state->setSelection({Selection::Settings, {}}); }, Qt::QueuedConnection);
     });
-    addRow(column, u"clock.arrow.circlepath"_s, u"History"_s, {Selection::History, {}});
-    addRow(column, u"gearshape.fill"_s, u"Settings"_s, {Selection::Settings, {}});
+    addRows(column, SidebarPlace::Bottom);
     m_disk = new DiskBox(this);
     column->addWidget(m_disk);
 
@@ -168,10 +150,17 @@ Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
     refresh();
 }
 
+void Sidebar::addRows(QVBoxLayout *layout, SidebarPlace place)
+{
+    for (const Section &section : Sections::all())
+        if (section.place == place)
+            addRow(layout, section.icon.toString(), section.title.toString(), {section.kind, {}});
+}
+
 SidebarRow *Sidebar::addRow(QVBoxLayout *layout, const QString &icon, const QString &title, const Selection &selection)
 {
     auto *row = new SidebarRow(icon, title, layout->parentWidget() ? layout->parentWidget() : this);
-    row->setObjectName(rowName(selection));
+    row->setObjectName(Sections::rowName(selection));
     layout->addWidget(row);
     m_rows.append({selection, row});
     // Queued: the page this selection replaces must not go inside the press that replaced it.
@@ -195,7 +184,7 @@ void Sidebar::syncCategoryRows()
     const QList<CleanCategory> &categories = m_state.categories();
     bool sameIds = m_categoryRows.size() == categories.size();
     for (qsizetype i = 0; sameIds && i < categories.size(); ++i)
-        sameIds = m_categoryRows.at(i)->objectName() == rowName(Selection::category(categories.at(i).id));
+        sameIds = m_categoryRows.at(i)->objectName() == Sections::rowName(Selection::category(categories.at(i).id));
     if (!sameIds) {
         // Refreshes run queued, never inside a row's own press, so old rows may go now.
         for (SidebarRow *row : std::as_const(m_categoryRows)) {

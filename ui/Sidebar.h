@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/CleanItem.h"
+#include "app/Selection.h"
 #include "ui/Coalesced.h"
 
 #include <QList>
@@ -14,6 +14,7 @@ struct PageEnv;
 class QVBoxLayout;
 class SidebarRow;
 class SimState;
+enum class SidebarPlace;
 class UpdateNotice;
 
 /// The left column of the main window: the product header, one row per page with its live figure,
@@ -42,6 +43,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void addRows(QVBoxLayout *layout, SidebarPlace place);
     SidebarRow *addRow(QVBoxLayout *layout, const QString &icon, const QString &title, const Selection &selection);
     void syncCategoryRows();
 

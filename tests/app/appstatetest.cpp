@@ -295,14 +295,15 @@ void AppStateTest::derivedFigures()
     QCOMPARE(state.usedFraction(), 0.75);
     QCOMPARE(state.scanFraction(), 0.0);
 
-    state.setSelection(Selection::category(u"node"_s));
-    QCOMPARE(state.theme().id, u"node"_s);
-    state.setSelection(Selection::category(u"nosuch"_s));
-    QCOMPARE(state.theme(), Theme::overview());
+    // Selections are equal by kind, and by category id only for category pages.
+    QVERIFY(Selection::category(u"a"_s) != Selection::category(u"b"_s));
+    QVERIFY(Selection::category(u"a"_s) == Selection::category(u"a"_s));
+    QVERIFY((Selection{Selection::History, u"x"_s}) == (Selection{Selection::History, u"y"_s}));
+    QCOMPARE(qHash(Selection{Selection::History, u"x"_s}), qHash(Selection{Selection::History, u"y"_s}));
+    QSignalSpy changed(&state, &AppState::selectionChanged);
+    state.setSelection({Selection::History, u"y"_s});
     state.setSelection({Selection::History, {}});
-    QCOMPARE(state.theme(), Theme::overview());
-    state.setSelection({Selection::Simulators, {}});
-    QCOMPARE(state.theme(), Theme::sims());
+    QCOMPARE(changed.size(), 1);
 
     // The screenshot tour skips categories: the cache is never written then.
     state.setSkipIds({u"big"_s});

@@ -28,7 +28,7 @@ private slots:
     void actionLabels_data();
     void actionLabels();
     void catalogue();
-    void themesAndSelections();
+    void themes();
     void byteText_data();
     void byteText();
 };
@@ -204,16 +204,12 @@ void ModelTest::catalogue()
     QVERIFY(b[0].items.isEmpty());
 }
 
-void ModelTest::themesAndSelections()
+void ModelTest::themes()
 {
     const QList<CleanCategory> cats = Catalog::blank();
     QVERIFY(Theme::dev() == cats[2].theme);
     QVERIFY(Theme::dev().a != cats[2].theme.a);
     QVERIFY(!(Theme::overview() == Theme::sims()));
-    QVERIFY(Selection::category(u"a"_s) != Selection::category(u"b"_s));
-    QVERIFY(Selection::category(u"a"_s) == Selection::category(u"a"_s));
-    QVERIFY((Selection{Selection::History, u"x"_s}) == (Selection{Selection::History, u"y"_s}));
-    QCOMPARE(qHash(Selection{Selection::History, u"x"_s}), qHash(Selection{Selection::History, u"y"_s}));
 }
 
 void ModelTest::byteText_data()
