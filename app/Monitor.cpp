@@ -62,9 +62,9 @@ void Monitor::tick()
 
     // Free space that was never read is unknown, not zero: no notice saying nothing is left.
     if (Prefs::get(Prefs::lowDiskAlert) && m_state.diskKnown() && LowDisk::isLow(m_state.diskFree())) {
-        const std::optional<QDateTime> last = Prefs::date(Prefs::lastLowDiskNotice);
+        const std::optional<QDateTime> last = Prefs::get(Prefs::lastLowDiskNotice);
         if (!(last && last->secsTo(now) <= 86400)) {
-            Prefs::setDate(Prefs::lastLowDiskNotice, now);
+            Prefs::set(Prefs::lastLowDiskNotice, now);
             notify(u"Ruang cakera rendah"_s, u"Tinggal "_s + formatBytes(m_state.diskFree()) + u". Buka Tidra untuk clean."_s);
         }
     }
@@ -75,10 +75,10 @@ void Monitor::tick()
     qint64 every = 0;
     if (qMulOverflow(days, qint64(86400), &every))
         every = std::numeric_limits<qint64>::max();
-    const std::optional<QDateTime> lastScan = Prefs::date(Prefs::lastAutoScan);
+    const std::optional<QDateTime> lastScan = Prefs::get(Prefs::lastAutoScan);
     if (lastScan && lastScan->secsTo(now) <= every)
         return;
-    Prefs::setDate(Prefs::lastAutoScan, now);
+    Prefs::set(Prefs::lastAutoScan, now);
     QPointer<Monitor> self(this);
     m_state.scan(true, [self](qint64 found) {
         if (!self || found <= 0)
@@ -91,7 +91,7 @@ void Monitor::checkUpdatesIfDue()
 {
     if (!Prefs::get(Prefs::checkUpdates))
         return;
-    const std::optional<QDateTime> last = Prefs::date(Prefs::lastUpdateCheck);
+    const std::optional<QDateTime> last = Prefs::get(Prefs::lastUpdateCheck);
     if (last && last->secsTo(Clock::now()) < 86400)
         return;
     checkUpdates();
@@ -105,7 +105,7 @@ void Monitor::checkUpdates(std::function<void(const UpdateResult &)> completion)
         const UpdateResult result = check();
         QThread::currentThread()->setPriority(QThread::NormalPriority);
         QMetaObject::invokeMethod(this, [this, result, completion] {
-            Prefs::setDate(Prefs::lastUpdateCheck, Clock::now());
+            Prefs::set(Prefs::lastUpdateCheck, Clock::now());
             std::optional<UpdateInfo> found;
             if (result.kind == UpdateResult::Available)
                 found = result.info;

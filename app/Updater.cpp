@@ -20,11 +20,11 @@ namespace Updater {
 
 namespace {
 
-QUrl baseFromSetting(const char16_t *key, const char16_t *fallback)
+QUrl baseFromSetting(const Prefs::TextKey &key)
 {
-    QString value = Prefs::defaults().stringValue(QString::fromUtf16(key)).value_or(QString()).trimmed();
+    QString value = Prefs::get(key).trimmed();
     if (value.isEmpty())
-        value = QString::fromUtf16(fallback);
+        value = QString::fromUtf16(key.fallback);
     if (!value.contains(u"://"_s))
         value.prepend(u"https://"_s);
     while (value.endsWith(u'/'))
@@ -32,9 +32,9 @@ QUrl baseFromSetting(const char16_t *key, const char16_t *fallback)
     return QUrl(value);
 }
 
-QString hostFromSetting(const char16_t *key, const char16_t *fallback)
+QString hostFromSetting(const Prefs::TextKey &key)
 {
-    return baseFromSetting(key, fallback).host();
+    return baseFromSetting(key).host();
 }
 
 /// A whole decimal number, optional "+" first, ASCII digits only; anything else is 0.
@@ -80,12 +80,12 @@ std::optional<QString> textMember(const QJsonObject &object, const QString &key)
 
 }
 
-QUrl apiBase() { return baseFromSetting(apiHostKey, apiHostDefault); }
-QUrl webBase() { return baseFromSetting(webHostKey, webHostDefault); }
+QUrl apiBase() { return baseFromSetting(Prefs::updateAPIHost); }
+QUrl webBase() { return baseFromSetting(Prefs::updateWebHost); }
 
 QStringList downloadDomains()
 {
-    return {hostFromSetting(webHostKey, webHostDefault), hostFromSetting(filesHostKey, filesHostDefault)};
+    return {hostFromSetting(Prefs::updateWebHost), hostFromSetting(Prefs::updateFilesHost)};
 }
 
 QList<qint64> parts(const QString &version)

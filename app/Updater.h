@@ -43,15 +43,6 @@ namespace Updater {
 /// The running application's version.
 inline constexpr char16_t appVersion[] = u"1.4.1";
 
-// Where the code host lives. Each setting holds a host name ("api.github.com") or a base
-// address with scheme and port ("http://127.0.0.1:8080"), so tests can point them at a local server.
-inline constexpr const char16_t *apiHostKey = u"tidra.updateAPIHost";        ///< REST API
-inline constexpr const char16_t *webHostKey = u"tidra.updateWebHost";        ///< website
-inline constexpr const char16_t *filesHostKey = u"tidra.updateFilesHost";    ///< release files
-inline constexpr const char16_t *apiHostDefault = u"api.github.com";
-inline constexpr const char16_t *webHostDefault = u"github.com";
-inline constexpr const char16_t *filesHostDefault = u"githubusercontent.com";
-
 /// Base address of the REST API / the website, from the settings.
 QUrl apiBase();
 QUrl webBase();

@@ -6,9 +6,7 @@
 namespace Exclusions {
 
 namespace {
-QString key() { return QString::fromUtf16(Prefs::exclusions); }
-
-void store(const QStringList &entries) { Prefs::defaults().setStringList(key(), entries); }
+void store(const QStringList &entries) { Prefs::set(Prefs::exclusions, entries); }
 
 bool matches(const QString &path, const QStringList &entries)
 {
@@ -22,7 +20,7 @@ bool matches(const QString &path, const QStringList &entries)
 
 QStringList list()
 {
-    return Prefs::defaults().stringListValue(key()).value_or(QStringList());
+    return Prefs::get(Prefs::exclusions);
 }
 
 void add(const QString &path)

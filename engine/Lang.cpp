@@ -1,7 +1,7 @@
 #include "engine/Lang.h"
 
 #include "engine/LangTable.h"
-#include "engine/SettingsStore.h"
+#include "engine/Prefs.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -14,7 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString s_key = u"mirelo.lang"_s;
 const QString s_separator = u" · "_s;
 
 bool isKnown(const QString &code)
@@ -174,7 +173,7 @@ void Lang::apply(const QString &code, bool store)
     if (!isKnown(code))
         return;
     if (store)
-        SettingsStore::standard().setString(s_key, code);
+        Prefs::set(Prefs::language, code);
     clearCache();
     const bool english = code == u"en"_s;
     if (m_english.exchange(english) != english)
@@ -183,8 +182,7 @@ void Lang::apply(const QString &code, bool store)
 
 void Lang::reload()
 {
-    const std::optional<QString> stored = SettingsStore::standard().stringValue(s_key);
-    const bool english = stored && *stored == u"en"_s;
+    const bool english = Prefs::get(Prefs::language) == u"en"_s;
     clearCache();
     if (m_english.exchange(english) != english)
         emit codeChanged();

@@ -18,7 +18,7 @@ public:
     /// "ms" or "en"; safe to read from any thread.
     QString code() const;
     bool isEnglish() const { return m_english.load(std::memory_order_relaxed); }
-    /// Stores the choice under "mirelo.lang" in the standard store, empties the translation cache
+    /// Stores the choice in the settings (Prefs::language), empties the translation cache
     /// and tells every view. Anything but "ms" or "en" is ignored.
     void setCode(const QString &code);
     /// For one run only (the --lang option): nothing is stored.

@@ -5,7 +5,7 @@
 #include "engine/Exclusions.h"
 #include "engine/History.h"
 #include "engine/Scanner.h"
-#include "engine/SettingsStore.h"
+#include "engine/Prefs.h"
 #include "engine/Shell.h"
 #include "hub/HubScan.h"
 #include "hub/HubSnapshot.h"
@@ -18,13 +18,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-const QString checklistPrefix = u"tidra.checklist."_s;
-}
-
 QString HubState::checklistKey(const QString &dir)
 {
-    return checklistPrefix + dir;
+    return Prefs::checklist.key(dir);
 }
 
 HubState::HubState(QObject *parent, int liveIntervalMs)
@@ -32,13 +28,7 @@ HubState::HubState(QObject *parent, int liveIntervalMs)
 {
     m_pool.setMaxThreadCount(qMax(8, QThread::idealThreadCount()));
 
-    SettingsStore &store = SettingsStore::standard();
-    for (const QString &key : store.keys()) {
-        if (!key.startsWith(checklistPrefix))
-            continue;
-        if (const std::optional<QList<bool>> flags = store.boolListValue(key))
-            m_checklists.insert(key.mid(checklistPrefix.size()), *flags);
-    }
+    m_checklists = Prefs::members(Prefs::checklist);
 
     if (const std::optional<HubSnapshot> snap = HubSnapshot::load()) {
         for (const WorktreeInfo &wt : snap->worktrees)
@@ -252,14 +242,14 @@ void HubState::toggleCheck(const BuildApp &app, int position)
     flags[position] = !flags[position];
     m_checklists.insert(app.dir, flags);
     emit checklistsChanged();
-    SettingsStore::standard().setBoolList(checklistKey(app.dir), flags);
+    Prefs::set(Prefs::checklist, app.dir, flags);
 }
 
 void HubState::resetChecks(const BuildApp &app)
 {
     m_checklists.remove(app.dir);
     emit checklistsChanged();
-    SettingsStore::standard().remove(checklistKey(app.dir));
+    Prefs::remove(Prefs::checklist, app.dir);
 }
 
 void HubState::shutdownSims()

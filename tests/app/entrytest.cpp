@@ -4,6 +4,7 @@
 
 #include "app/Modes.h"
 #include "app/Updater.h"
+#include "engine/Prefs.h"
 
 #include <QEventLoop>
 #include <QProcess>
@@ -95,7 +96,7 @@ void EntryTest::commandLine()
     TempHome home;
     HttpStub server;
     server.body = R"({"tag_name": ")" + tag + R"(", "html_url": "https://example.test/r"})";
-    SettingsStore(home(u".config/Tidra/settings.json"_s)).setString(QString::fromUtf16(Updater::apiHostKey), server.base());
+    SettingsStore(home(u".config/Tidra/settings.json"_s)).setString(Prefs::updateAPIHost.key(), server.base());
 
     // The stub answers from this thread, so wait for the child in an event loop.
     QProcess tidra;

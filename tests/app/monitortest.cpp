@@ -77,7 +77,7 @@ void MonitorTest::lowSpaceThreshold()
     if (sent) {
         QCOMPARE(m.sent.first().first, u"Ruang cakera rendah"_s);
         QCOMPARE(m.sent.first().second, u"Tinggal 50 GB. Buka Tidra untuk clean."_s);
-        QCOMPARE(*Prefs::date(Prefs::lastLowDiskNotice), t0);
+        QCOMPARE(*Prefs::get(Prefs::lastLowDiskNotice), t0);
     }
 }
 
@@ -111,12 +111,12 @@ void MonitorTest::hugeStoredFiguresSaturate()
     Prefs::set(Prefs::lowDiskGB, std::numeric_limits<qint64>::max() / 100);
     QCOMPARE(LowDisk::threshold(), std::numeric_limits<qint64>::max());
     Prefs::set(Prefs::scanEveryDays, std::numeric_limits<qint64>::max() / 1000);
-    Prefs::setDate(Prefs::lastAutoScan, t0.addYears(-100));
+    Prefs::set(Prefs::lastAutoScan, t0.addYears(-100));
     Monitored m(DiskFigures{500'000'000'000, 400'000'000'000});
     m.monitor.tick();
     QCOMPARE(m.sent.size(), 1);
     QVERIFY(!m.state.scanning());
-    QCOMPARE(*Prefs::date(Prefs::lastAutoScan), t0.addYears(-100));
+    QCOMPARE(*Prefs::get(Prefs::lastAutoScan), t0.addYears(-100));
 }
 
 void MonitorTest::noNoticeWhileDiskUnknown()
@@ -126,7 +126,7 @@ void MonitorTest::noNoticeWhileDiskUnknown()
     Monitored m(std::nullopt);
     m.monitor.tick();
     QVERIFY(m.sent.isEmpty());
-    QVERIFY(!Prefs::date(Prefs::lastLowDiskNotice));
+    QVERIFY(!Prefs::get(Prefs::lastLowDiskNotice));
 }
 
 void MonitorTest::scheduledScan_data()
@@ -149,12 +149,12 @@ void MonitorTest::scheduledScan()
     Clock::set(t0);
     Prefs::set(Prefs::scanEveryDays, everyDays);
     if (lastScanAgo >= 0)
-        Prefs::setDate(Prefs::lastAutoScan, t0.addSecs(-lastScanAgo));
+        Prefs::set(Prefs::lastAutoScan, t0.addSecs(-lastScanAgo));
     Monitored m(DiskFigures{100, 90});
     m.monitor.tick();
     QCOMPARE(m.state.scanning(), starts);
     if (starts)
-        QCOMPARE(*Prefs::date(Prefs::lastAutoScan), t0);
+        QCOMPARE(*Prefs::get(Prefs::lastAutoScan), t0);
     QTRY_VERIFY_WITH_TIMEOUT(!m.state.scanning(), 60000);
     QVERIFY(m.sent.isEmpty());   // an empty home: nothing found, nothing said
 }
@@ -167,10 +167,10 @@ void MonitorTest::scheduledScanWaitsForRunningWork()
     Monitored m(DiskFigures{100, 90});
     m.state.scan(false);
     m.monitor.tick();
-    QVERIFY(!Prefs::date(Prefs::lastAutoScan));
+    QVERIFY(!Prefs::get(Prefs::lastAutoScan));
     QTRY_VERIFY_WITH_TIMEOUT(!m.state.scanning(), 60000);
     m.monitor.tick();
-    QVERIFY(Prefs::date(Prefs::lastAutoScan));
+    QVERIFY(Prefs::get(Prefs::lastAutoScan));
 }
 
 void MonitorTest::updateCheckDue_data()
@@ -193,7 +193,7 @@ void MonitorTest::updateCheckDue()
     Clock::set(t0);
     Prefs::set(Prefs::checkUpdates, enabled);
     if (lastCheckAgo >= 0)
-        Prefs::setDate(Prefs::lastUpdateCheck, t0.addSecs(-lastCheckAgo));
+        Prefs::set(Prefs::lastUpdateCheck, t0.addSecs(-lastCheckAgo));
     Monitored m(DiskFigures{100, 90});
     std::atomic_int calls = 0;
     UpdateInfo info;
@@ -204,7 +204,7 @@ void MonitorTest::updateCheckDue()
     if (checks) {
         QVERIFY(found.wait(10000));
         QCOMPARE(m.monitor.update()->version, u"2.0"_s);
-        QCOMPARE(*Prefs::date(Prefs::lastUpdateCheck), t0);
+        QCOMPARE(*Prefs::get(Prefs::lastUpdateCheck), t0);
     } else {
         QVERIFY(!found.wait(200));
         QVERIFY(!m.monitor.update());
@@ -219,7 +219,7 @@ void MonitorTest::updateCheckDue()
         m.monitor.checkUpdates([&](const UpdateResult &r) { done = r.kind == UpdateResult::Failed; });
         QTRY_VERIFY(done);
         QVERIFY(!m.monitor.update());
-        QCOMPARE(*Prefs::date(Prefs::lastUpdateCheck), t0.addSecs(10));
+        QCOMPARE(*Prefs::get(Prefs::lastUpdateCheck), t0.addSecs(10));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "TempHome.h"
 
 #include "app/UpdateInstall.h"
+#include "engine/Prefs.h"
 #include "engine/Shell.h"
 #include "platform/Bundle.h"
 
@@ -109,7 +110,7 @@ struct Installing {
     Installing()
     {
         qputenv("TMPDIR", home(u"tmp"_s).toUtf8());   // TempHome puts the old value back
-        home.settings().setString(QString::fromUtf16(Updater::webHostKey), packages.base());
+        Prefs::set(Prefs::updateWebHost, packages.base());
         home.write(u"Apps/Tidra.app/Contents/Info.plist"_s, plist(u"app.tidra"_s));
         home.write(u"Apps/Tidra.app/Contents/MacOS/tidra"_s, "old");
         Bundle::setExecutable(app() + u"/Contents/MacOS/tidra"_s);

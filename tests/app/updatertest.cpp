@@ -2,6 +2,7 @@
 #include "TempHome.h"
 
 #include "app/Updater.h"
+#include "engine/Prefs.h"
 
 #include <QTest>
 #include <QtConcurrent>
@@ -158,7 +159,7 @@ void UpdaterTest::check()
     server.status = status;
     server.body = body;
     server.delayMs = delayMs;
-    home.settings().setString(QString::fromUtf16(Updater::apiHostKey), server.base());
+    Prefs::set(Prefs::updateAPIHost, server.base());
     // A one-second limit stands in for the real fifteen.
     QTEST(Updater::line(Updater::check(u"1.4.1"_s, 1)), "line");
 }
@@ -168,7 +169,7 @@ void UpdaterTest::requestHeaders()
     TempHome home;
     HttpStub server;
     server.body = R"({"tag_name": "1.0"})";
-    home.settings().setString(QString::fromUtf16(Updater::apiHostKey), server.base() + u"/"_s);
+    Prefs::set(Prefs::updateAPIHost, server.base() + u"/"_s);
     QCOMPARE(Updater::check(u"1.4.1"_s).kind, UpdateResult::UpToDate);
     QCOMPARE(server.requests.size(), 1);
     const QByteArray head = server.requests.first().toLower();
@@ -189,7 +190,7 @@ void UpdaterTest::checkOnPoolThread()
     TempHome home;
     HttpStub server;
     server.body = R"({"tag_name": "v2.0.0", "html_url": "h"})";
-    home.settings().setString(QString::fromUtf16(Updater::apiHostKey), server.base());
+    Prefs::set(Prefs::updateAPIHost, server.base());
     QFuture<UpdateResult> result = QtConcurrent::run([] { return Updater::check(u"1.4.1"_s); });
     QTRY_VERIFY_WITH_TIMEOUT(result.isFinished(), 20000);   // the server answers from this thread's loop
     QCOMPARE(Updater::line(result.result()), u"TERSEDIA 2.0.0 pakej=- h"_s);
@@ -200,8 +201,8 @@ void UpdaterTest::downloadDomains()
     TempHome home;
     QCOMPARE(Updater::apiBase(), QUrl(u"https://api.github.com"_s));
     QCOMPARE(Updater::downloadDomains(), (QStringList{u"github.com"_s, u"githubusercontent.com"_s}));
-    home.settings().setString(QString::fromUtf16(Updater::webHostKey), u"http://127.0.0.1:8080/"_s);
-    home.settings().setString(QString::fromUtf16(Updater::filesHostKey), u"files.example.test"_s);
+    Prefs::set(Prefs::updateWebHost, u"http://127.0.0.1:8080/"_s);
+    Prefs::set(Prefs::updateFilesHost, u"files.example.test"_s);
     QCOMPARE(Updater::downloadDomains(), (QStringList{u"127.0.0.1"_s, u"files.example.test"_s}));
     QCOMPARE(Updater::parse(uR"({"tag_name": "9"})"_s, u"1"_s).info.url, u"http://127.0.0.1:8080/oskrenta/Tidra/releases"_s);
 }

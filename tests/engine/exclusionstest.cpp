@@ -50,7 +50,7 @@ void ExclusionsTest::isExcluded()
 void ExclusionsTest::addAndRemove()
 {
     TempHome home;
-    const QString key = QString::fromUtf16(Prefs::exclusions);
+    const QString key = Prefs::exclusions.key();
     Exclusions::add(u"/a"_s);
     Exclusions::add(u"/b"_s);
     Exclusions::add(u"/a"_s);
@@ -79,7 +79,7 @@ void ExclusionsTest::storedValueOfAnotherType()
 {
     QFETCH(QJsonValue, stored);
     TempHome home;
-    const QString key = QString::fromUtf16(Prefs::exclusions);
+    const QString key = Prefs::exclusions.key();
     home.settings().setRaw(key, stored);
     QVERIFY(Exclusions::list().isEmpty());
     QVERIFY(!Exclusions::isExcluded(u"/a"_s));

@@ -4,6 +4,7 @@
 #include "engine/DateText.h"
 #include "engine/Lang.h"
 #include "engine/LangTable.h"
+#include "engine/Prefs.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -139,17 +140,17 @@ private slots:
         QVERIFY(Lang::isCached(u"Tiada dalam jadual"_s));
 
         Lang::shared().setCode(u"ms"_s);   // the same value still stores and empties the cache
-        QCOMPARE(SettingsStore::standard().stringValue(u"mirelo.lang"_s), std::optional<QString>(u"ms"_s));
+        QCOMPARE(Prefs::defaults().stringValue(u"mirelo.lang"_s), std::optional<QString>(u"ms"_s));
         QVERIFY(!Lang::isCached(u"Tiada dalam jadual"_s));
         QCOMPARE(changed.count(), 0);
 
         Lang::shared().setCode(u"en"_s);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(SettingsStore::standard().stringValue(u"mirelo.lang"_s), std::optional<QString>(u"en"_s));
+        QCOMPARE(Prefs::defaults().stringValue(u"mirelo.lang"_s), std::optional<QString>(u"en"_s));
 
         Lang::shared().setCode(u"de"_s);   // not a language of ours: nothing happens
         QCOMPARE(Lang::shared().code(), u"en"_s);
-        QCOMPARE(SettingsStore::standard().stringValue(u"mirelo.lang"_s), std::optional<QString>(u"en"_s));
+        QCOMPARE(Prefs::defaults().stringValue(u"mirelo.lang"_s), std::optional<QString>(u"en"_s));
     }
 
     void startLanguage_data()
@@ -171,13 +172,13 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, expected);
         if (!stored.isEmpty())
-            SettingsStore::standard().setString(u"mirelo.lang"_s, stored);
+            Prefs::defaults().setString(u"mirelo.lang"_s, stored);
         Lang::shared().reload();
         if (const std::optional<QString> code = Lang::codeFromArguments(args))
             Lang::shared().setCodeForRun(*code);
         QCOMPARE(Lang::shared().code(), expected);
         // A language for one run is never stored.
-        const std::optional<QString> after = SettingsStore::standard().stringValue(u"mirelo.lang"_s);
+        const std::optional<QString> after = Prefs::defaults().stringValue(u"mirelo.lang"_s);
         QCOMPARE(after.value_or(QString()), stored);
     }
 

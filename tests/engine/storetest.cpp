@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,6 +27,8 @@ private slots:
     void snapshotRoundTrip();
     void prefsTypes();
     void keysKeptExactly();
+    void changesAnnouncedOnTheGuiThread();
+    void swappedStoreTakesEveryKey();
 };
 
 void StoreTest::folder()
@@ -135,11 +139,11 @@ void StoreTest::prefsTypes()
     home.settings().setRaw(u"tidra.lowDiskGB"_s, u"80"_s);
     QCOMPARE(Prefs::get(Prefs::lowDiskGB), 50);
     home.settings().setRaw(u"tidra.lastAutoScan"_s, 12);
-    QVERIFY(!Prefs::date(Prefs::lastAutoScan));
+    QVERIFY(!Prefs::get(Prefs::lastAutoScan));
     Prefs::set(Prefs::lowDiskGB, 80);
     Prefs::set(Prefs::lowDiskAlert, true);
     const QDateTime when(QDate(2026, 5, 6), QTime(7, 8, 9, 500), Qt::UTC);
-    Prefs::setDate(Prefs::lastAutoScan, when);
+    Prefs::set(Prefs::lastAutoScan, when);
 
     // Values survive a restart with their types.
     SettingsStore reread(home.settings().file());
@@ -161,6 +165,48 @@ void StoreTest::keysKeptExactly()
     QCOMPARE(reread.keys(), (QStringList{u"mirelo.lang"_s, key}));
     QCOMPARE(reread.boolListValue(key)->size(), 5);
     QCOMPARE(reread.stringValue(u"mirelo.lang"_s), u"en"_s);
+}
+
+void StoreTest::changesAnnouncedOnTheGuiThread()
+{
+    TempHome home;
+    QSignalSpy spy(&Prefs::changes(), &SettingsChanges::changed);
+    QThread *heardOn = nullptr;
+    QObject listener;
+    connect(&Prefs::changes(), &SettingsChanges::changed, &listener, [&] { heardOn = QThread::currentThread(); });
+    std::unique_ptr<QThread> writer(QThread::create([] { Prefs::set(Prefs::lowDiskGB, 70); }));
+    writer->start();
+    QVERIFY(writer->wait(10000));
+    QVERIFY(spy.wait(10000));
+    QCOMPARE(spy.first().first().toString(), u"tidra.lowDiskGB"_s);
+    QCOMPARE(heardOn, QThread::currentThread());
+    QCOMPARE(Prefs::get(Prefs::lowDiskGB), 70);   // stored before it was announced
+
+    Prefs::set(Prefs::checklist, u"/x/My App"_s, {true, false, false, false, false});
+    QCOMPARE(spy.last().first().toString(), u"tidra.checklist./x/My App"_s);
+    Prefs::remove(Prefs::checklist, u"/x/My App"_s);
+    QCOMPARE(spy.size(), 3);
+}
+
+void StoreTest::swappedStoreTakesEveryKey()
+{
+    // A self-check swaps the store: the language and the checklists must follow it, so that the
+    // user's own settings file is never written during the check.
+    TempHome home;
+    SettingsStore scratch;
+    QSignalSpy spy(&Prefs::changes(), &SettingsChanges::changed);
+    Prefs::setDefaults(&scratch);
+    QCOMPARE(spy.size(), 1);
+    QVERIFY(spy.first().first().toString().isEmpty());
+    Prefs::set(Prefs::language, u"en"_s);
+    Prefs::set(Prefs::checklist, u"/a"_s, {true});
+    Prefs::set(Prefs::exclusions, {u"/b"_s});
+    QCOMPARE(Prefs::members(Prefs::checklist).value(u"/a"_s), QList<bool>{true});
+    Prefs::setDefaults(&home.settings());
+    QCOMPARE(scratch.keys().size(), 3);
+    QVERIFY(home.settings().keys().isEmpty());
+    QVERIFY(!QFile::exists(SettingsStore::standard().file()));
+    QCOMPARE(Prefs::get(Prefs::language), u"ms"_s);
 }
 
 QTEST_GUILESS_MAIN(StoreTest)

@@ -3,6 +3,7 @@
 
 #include "engine/Exclusions.h"
 #include "engine/History.h"
+#include "engine/Prefs.h"
 #include "engine/SettingsStore.h"
 #include "engine/SizeCache.h"
 #include "hub/HubSnapshot.h"
@@ -72,8 +73,8 @@ void HubStateTest::snapshotShownFirst()
     WorktreeInfo kept = worktree(home(u"here"_s), true, 0, 0, true);
     kept.size = 4096;
     HubSnapshot{QDateTime::currentDateTimeUtc(), {kept, worktree(home(u"gone"_s), true, 0, 0, true)}, {app}}.save();
-    SettingsStore::standard().setBoolList(HubState::checklistKey(u"/a/b"_s), {true, false});
-    SettingsStore::standard().setRaw(HubState::checklistKey(u"/bad"_s), u"x"_s);
+    Prefs::defaults().setBoolList(HubState::checklistKey(u"/a/b"_s), {true, false});
+    Prefs::defaults().setRaw(HubState::checklistKey(u"/bad"_s), u"x"_s);
 
     HubState hub(nullptr, 0);
     QCOMPARE(hub.worktrees().size(), 1);
@@ -177,16 +178,16 @@ void HubStateTest::checklists()
     TempHome home;
     BuildApp app;
     app.dir = u"/Users/a/My App"_s;
-    SettingsStore::standard().setBoolList(HubState::checklistKey(app.dir), {true});   // shorter than five
+    Prefs::defaults().setBoolList(HubState::checklistKey(app.dir), {true});   // shorter than five
     HubState hub(nullptr, 0);
     hub.toggleCheck(app, 3);
     hub.toggleCheck(app, 7);    // outside the five: ignored
     hub.toggleCheck(app, -1);
     QCOMPARE(hub.checklists().value(app.dir), (QList<bool>{true, false, false, true, false}));
-    QCOMPARE(SettingsStore(SettingsStore::standard().file()).boolListValue(HubState::checklistKey(app.dir))->size(), 5);
+    QCOMPARE(SettingsStore(Prefs::defaults().file()).boolListValue(HubState::checklistKey(app.dir))->size(), 5);
 
     hub.resetChecks(app);
-    QVERIFY(!SettingsStore::standard().contains(HubState::checklistKey(app.dir)));
+    QVERIFY(!Prefs::defaults().contains(HubState::checklistKey(app.dir)));
     hub.toggleCheck(app, 0);
     QCOMPARE(hub.checklists().value(app.dir), (QList<bool>{true, false, false, false, false}));
 }
