@@ -110,6 +110,37 @@ private slots:
         QCOMPARE(Lang::translate(malay), english);   // again, from the cache
     }
 
+    // Details keep the language of the scan that made them; an English window still shows
+    // their dates in English ("d MMM yyyy" as en_MY writes it, "Sept" included).
+    void malayDatesReadInEnglish_data()
+    {
+        QTest::addColumn<QString>("malay");
+        QTest::addColumn<QString>("english");
+        const QLocale ms(u"ms_MY"_s), en(u"en_MY"_s);
+        for (int month = 1; month <= 12; ++month) {
+            const QDate day(2024, month, month + 14);
+            const QString m = ms.toString(day, u"d MMM yyyy"_s), e = en.toString(day, u"d MMM yyyy"_s);
+            QTest::addRow("month %d", month) << u"Folder · diubah "_s + m + u" · dialih ke Trash"_s
+                                             << u"Folder · modified "_s + e + u" · moved to Trash"_s;
+        }
+        QTest::newRow("old file") << u"PDF · diubah 31 Dis 2023 · lama tak disentuh · dialih ke Trash"_s
+                                  << u"PDF · modified 31 Dec 2023 · untouched for a long time · moved to Trash"_s;
+        QTest::newRow("file of the home folder") << u"Fail · diubah 3 Ogo 2024 · dialih ke Trash"_s
+                                                 << u"File · modified 3 Aug 2024 · moved to Trash"_s;
+        QTest::newRow("bare date") << u"15 Mac 2024"_s << u"15 Mar 2024"_s;
+        // Not a Malay short date: left alone.
+        QTest::newRow("english date") << u"3 Sept 2024"_s << u"3 Sept 2024"_s;
+        QTest::newRow("no such day") << u"31 Feb 2024"_s << u"31 Feb 2024"_s;
+        QTest::newRow("lower-case month") << u"15 mac 2024"_s << u"15 mac 2024"_s;
+        QTest::newRow("no year") << u"15 Mac"_s << u"15 Mac"_s;
+    }
+    void malayDatesReadInEnglish()
+    {
+        QFETCH(QString, malay);
+        QFETCH(QString, english);
+        QCOMPARE(Lang::translate(malay), english);
+    }
+
     void everyRowHasAnEnglishText()
     {
         for (const LangPair &pair : langPairs()) {
