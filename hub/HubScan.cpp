@@ -23,25 +23,6 @@ bool isDir(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-// The paths of `git worktree list --porcelain` without the main working folder, which git lists first.
-QStringList listedWorktrees(const QString &repo)
-{
-    const Shell::Result r = Git::run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s});
-    QStringList listed;
-    for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u"worktree "_s))
-            listed.append(line.mid(9));
-    }
-    QStringList paths;
-    for (qsizetype i = 1; i < listed.size(); ++i) {
-        // A worktree whose folder was deleted stays listed until pruned.
-        if (isDir(listed.at(i)))
-            paths.append(listed.at(i));
-    }
-    return paths;
-}
-
-
 WorktreeInfo inspect(const QString &repo, const QString &path, const std::optional<QString> &mainBranch)
 {
     WorktreeInfo w;
@@ -212,7 +193,8 @@ QList<WorktreeInfo> worktrees()
     QList<QPair<QString, QString>> pairs;
     Parallel::forEach(repos.size(), [&](qsizetype i) {
         const QString &repo = repos.at(i);
-        QStringList paths = listedWorktrees(repo);
+        // Written as the home folder is spelled, so an agent worktree git lists too appears once.
+        QStringList paths = Git::linkedWorktrees(repo);
         // Agent worktrees are taken without asking git; the status step finds out what they are.
         const QString agents = repo + u"/.claude/worktrees"_s;
         for (const QString &name : Scanner::children(agents)) {
