@@ -72,6 +72,14 @@ bool isClaimed(const AppSearch &search, const QString &folder)
     });
 }
 
+// Below the repository's own folder, a folder with a ".git" of its own (a file for a linked
+// worktree placed inside the repository, a folder for a nested repository) is another checkout:
+// its apps are not this repository's, and a worktree's would appear twice.
+bool isOtherCheckout(const QString &folder)
+{
+    return QFileInfo::exists(folder + u"/.git"_s);
+}
+
 std::optional<BuildApp> readManifest(const QString &folder, const QString &repo, const QStringList &names)
 {
     std::optional<BuildApp> app;
@@ -100,7 +108,7 @@ void walk(AppSearch &search, const QString &folder, int depth)
         if (name.startsWith(u'.') || skipDirs().contains(name))
             continue;
         const QString child = folder + u'/' + name;
-        if (isDir(child))
+        if (isDir(child) && !isOtherCheckout(child))
             walk(search, child, depth + 1);
     }
 }
@@ -126,7 +134,7 @@ void nativeWalk(AppSearch &search, const QString &folder, int depth)
         if (name.startsWith(u'.') || skipped.contains(name))
             continue;
         const QString child = folder + u'/' + name;
-        if (isDir(child))
+        if (isDir(child) && !isOtherCheckout(child))
             nativeWalk(search, child, depth + 1);
     }
 }
