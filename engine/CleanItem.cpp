@@ -1,7 +1,7 @@
 #include "engine/CleanItem.h"
 
 #include "engine/IsoDate.h"
-#include "engine/Paths.h"
+#include "engine/Removal.h"
 
 #include <QJsonArray>
 
@@ -27,7 +27,8 @@ QList<CleanItem> CleanCategory::selectedItems() const
 
 QString actionLabel(const CleanItem &item, bool trash)
 {
-    if (item.path == Paths::home() + u"/.Trash"_s)
+    // The user's Trash is emptied for good, whichever way the clean-up goes.
+    if (Removal::isUserTrash(item.path))
         return u"Dikosongkan terus"_s;
     switch (item.action.kind) {
     case CleanAction::Worktree:

@@ -7,4 +7,8 @@ namespace Git {
 Shell::Result run(const QString &folder, const QStringList &args);
 /// "main" or "master", whichever the repository has (in that order), or nothing.
 std::optional<QString> defaultBranch(const QString &repo);
+/// The linked worktrees that `git worktree list` names for `repo` (its own working folder, listed
+/// first, left out), each still a folder. git gives resolved paths; they come back spelled as
+/// `repo` and the home folder are, so they compare equal to the paths found by listing folders.
+QStringList linkedWorktrees(const QString &repo);
 }

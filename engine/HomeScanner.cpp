@@ -3,6 +3,8 @@
 
 #include "engine/DateText.h"
 #include "engine/FileAttributes.h"
+#include "engine/Paths.h"
+#include "engine/Removal.h"
 
 #include <QFileInfo>
 
@@ -143,15 +145,24 @@ QString sessionName(const QString &relative, const QString &homePath)
     return u"Sesi Claude: "_s + rest;
 }
 
+// The home-level folder that holds the user's Trash (~/.local on Linux): moving it to the Trash
+// would move the Trash into itself, and offering it would hide the system category's Trash item.
+QString trashHolder(const QString &homePath)
+{
+    const QString trash = Removal::userTrash();
+    return Paths::isInside(trash, homePath) ? trash.mid(homePath.size() + 1).section(u'/', 0, 0) : QString();
+}
+
 }
 
 QList<CleanItem> homeFolders()
 {
     const QString h = home();
+    const QString holder = trashHolder(h);
 
     QStringList candidates;
     for (const QString &name : children(h)) {
-        if (skipTop().contains(name) || neverConsidered().contains(name))
+        if (skipTop().contains(name) || neverConsidered().contains(name) || name == holder)
             continue;
         const QString p = h + u'/' + name;
         const QFileInfo git(p + u"/.git"_s);

@@ -4,10 +4,13 @@
 #include "engine/Prefs.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -102,11 +105,43 @@ QString fill(const QString &english, const QStringList &captures)
     return out;
 }
 
+bool isDigits(const QString &s)
+{
+    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Details keep the dates their scan wrote, in the language of that moment ("15 Mac 2024"), and the
+// scan cache keeps them so. An English window shows such a date as an English scan writes it.
+std::optional<QString> englishShortDate(const QString &s)
+{
+    static const QStringList malayMonths = [] {
+        const QLocale ms(u"ms_MY"_s);
+        QStringList names;
+        for (int month = 1; month <= 12; ++month)
+            names.append(ms.toString(QDate(2001, month, 15), u"MMM"_s));
+        return names;
+    }();
+    const QStringList parts = s.split(u' ');
+    if (parts.size() != 3 || parts.at(0).size() > 2 || parts.at(2).size() != 4 || !isDigits(parts.at(0))
+        || !isDigits(parts.at(2)))
+        return std::nullopt;
+    const qsizetype month = malayMonths.indexOf(parts.at(1));
+    if (month < 0)
+        return std::nullopt;
+    const QDate date(parts.at(2).toInt(), int(month) + 1, parts.at(0).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    // en_MY, as the scanners use: it writes September "Sept".
+    return QLocale(u"en_MY"_s).toString(date, u"d MMM yyyy"_s);
+}
+
 QString compute(const QString &s)
 {
     const Table &t = table();
     if (const auto found = t.exact.constFind(s); found != t.exact.cend())
         return *found;
+    if (std::optional<QString> date = englishShortDate(s))
+        return *date;
 
     for (const Pattern &p : t.patterns) {
         QRegularExpressionMatch m;

@@ -2,6 +2,7 @@
 #include "engine/Scanner.h"
 
 #include "engine/Paths.h"
+#include "engine/Removal.h"
 
 #include <QFileInfo>
 
@@ -68,7 +69,9 @@ QList<CleanItem> system()
     }
     // Caches, Logs and the Trash are measured in one parallel batch; none of them uses the size cache.
     const QString logs = h + u"/Library/Logs"_s;
-    const QString trash = h + u"/.Trash"_s;
+    // The Trash that clean-ups fill: ~/.Trash on macOS; elsewhere the freedesktop Trash, measured
+    // whole (files and their info records) since emptying it removes both.
+    const QString trash = Removal::userTrash();
     const SizeMap sizes = Scanner::sizes(candidates + QStringList{logs, trash});
 
     QList<CleanItem> items;

@@ -22,35 +22,11 @@ bool isDir(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-// git reports resolved paths, while the home folder may be reached through a link. Writing git's
-// paths in the home folder's own form keeps them comparable with every other category's paths,
-// so a folder that holds a worktree is recognised (and locked) whichever way home was spelled.
-QString homeForm(const QString &gitPath, const QString &home, const QString &resolvedHome)
+// git's linked worktrees, written as the home folder is spelled (so a folder that holds one is
+// recognised, and locked, by every other category), then the agent folders not yet among them.
+QStringList worktreesOf(const QString &repo)
 {
-    if (resolvedHome.isEmpty() || resolvedHome == home)
-        return gitPath;
-    if (gitPath == resolvedHome)
-        return home;
-    if (gitPath.startsWith(resolvedHome + u'/'))
-        return home + gitPath.mid(resolvedHome.size());
-    return gitPath;
-}
-
-QStringList worktreesOf(const QString &repo, const QString &home, const QString &resolvedHome)
-{
-    QStringList listed;
-    const QStringList lines = Git::run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        if (line.startsWith(u"worktree "_s))
-            listed.append(line.mid(9));
-    }
-    QStringList paths;
-    // The first is the repository's own working folder.
-    for (qsizetype i = 1; i < listed.size(); ++i) {
-        const QString path = homeForm(listed.at(i), home, resolvedHome);
-        if (isDir(path))
-            paths.append(path);
-    }
+    QStringList paths = Git::linkedWorktrees(repo);
     const QString agents = repo + u"/.claude/worktrees"_s;
     for (const QString &name : children(agents)) {
         const QString path = agents + u'/' + name;
@@ -115,7 +91,6 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const std::optio
 QList<CleanItem> worktrees()
 {
     const QString h = home();
-    const QString resolvedHome = QFileInfo(h).canonicalFilePath();
 
     QStringList repos;
     for (const QString &name : children(h)) {
@@ -133,7 +108,7 @@ QList<CleanItem> worktrees()
     QMutex foundLock;
     Parallel::forEach(repos.size(), [&](qsizetype i) {
         const QString &repo = repos.at(i);
-        const QStringList paths = worktreesOf(repo, h, resolvedHome);
+        const QStringList paths = worktreesOf(repo);
         QMutexLocker locker(&foundLock);
         for (const QString &path : paths)
             found.append({repo, path});

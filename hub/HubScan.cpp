@@ -23,25 +23,6 @@ bool isDir(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-// The paths of `git worktree list --porcelain` without the main working folder, which git lists first.
-QStringList listedWorktrees(const QString &repo)
-{
-    const Shell::Result r = Git::run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s});
-    QStringList listed;
-    for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u"worktree "_s))
-            listed.append(line.mid(9));
-    }
-    QStringList paths;
-    for (qsizetype i = 1; i < listed.size(); ++i) {
-        // A worktree whose folder was deleted stays listed until pruned.
-        if (isDir(listed.at(i)))
-            paths.append(listed.at(i));
-    }
-    return paths;
-}
-
-
 WorktreeInfo inspect(const QString &repo, const QString &path, const std::optional<QString> &mainBranch)
 {
     WorktreeInfo w;
@@ -91,6 +72,14 @@ bool isClaimed(const AppSearch &search, const QString &folder)
     });
 }
 
+// Below the repository's own folder, a folder with a ".git" of its own (a file for a linked
+// worktree placed inside the repository, a folder for a nested repository) is another checkout:
+// its apps are not this repository's, and a worktree's would appear twice.
+bool isOtherCheckout(const QString &folder)
+{
+    return QFileInfo::exists(folder + u"/.git"_s);
+}
+
 std::optional<BuildApp> readManifest(const QString &folder, const QString &repo, const QStringList &names)
 {
     std::optional<BuildApp> app;
@@ -119,7 +108,7 @@ void walk(AppSearch &search, const QString &folder, int depth)
         if (name.startsWith(u'.') || skipDirs().contains(name))
             continue;
         const QString child = folder + u'/' + name;
-        if (isDir(child))
+        if (isDir(child) && !isOtherCheckout(child))
             walk(search, child, depth + 1);
     }
 }
@@ -145,7 +134,7 @@ void nativeWalk(AppSearch &search, const QString &folder, int depth)
         if (name.startsWith(u'.') || skipped.contains(name))
             continue;
         const QString child = folder + u'/' + name;
-        if (isDir(child))
+        if (isDir(child) && !isOtherCheckout(child))
             nativeWalk(search, child, depth + 1);
     }
 }
@@ -212,7 +201,8 @@ QList<WorktreeInfo> worktrees()
     QList<QPair<QString, QString>> pairs;
     Parallel::forEach(repos.size(), [&](qsizetype i) {
         const QString &repo = repos.at(i);
-        QStringList paths = listedWorktrees(repo);
+        // Written as the home folder is spelled, so an agent worktree git lists too appears once.
+        QStringList paths = Git::linkedWorktrees(repo);
         // Agent worktrees are taken without asking git; the status step finds out what they are.
         const QString agents = repo + u"/.claude/worktrees"_s;
         for (const QString &name : Scanner::children(agents)) {

@@ -17,6 +17,13 @@ namespace {
 
 constexpr qint64 MiB = 1048576;
 
+#ifdef Q_OS_MACOS
+const QString s_trash = u".Trash"_s;
+#else
+// The child process runs outside Qt's test mode: its Trash is the freedesktop one in XDG_DATA_HOME.
+const QString s_trash = u".local/share/Trash"_s;
+#endif
+
 /// What one report line under a category header stands for.
 struct Row {
     QString path;   // relative to the home folder; sized with du unless `bytes` is set
@@ -64,7 +71,7 @@ void TerminalScanTest::initTestCase()
         // system: one big application cache, one skipped, and a Trash.
         u"Library/Caches/Yarn/pkg=26214400"_s,
         u"Library/Caches/com.apple.Safari/db=31457280"_s,
-        u".Trash/old.bin=2097152"_s,
+        s_trash + u"/files/old.bin=2097152"_s,
         // dev: five ~/.cache entries; the Yarn cache is found here too.
         u".cache/pip/wheels=27262976"_s,
         u".cache/huggingface/model=25165824"_s,
@@ -124,7 +131,7 @@ void TerminalScanTest::report()
     // What each category keeps after de-duplication, in report order.
     const QList<QPair<QString, QList<Row>>> kept = {
         {u"system"_s, {{u"Library/Caches/Yarn"_s, u"safe"_s, u"Yarn"_s, u"Cache aplikasi, dibina semula bila perlu"_s},
-                       {u".Trash"_s, u"safe"_s, u"Trash"_s, u"Kosongkan terus"_s}}},
+                       {s_trash, u"safe"_s, u"Trash"_s, u"Kosongkan terus"_s}}},
         {u"xcode"_s, {}},
         {u"dev"_s, {{u".cache/pip"_s, u"safe"_s, u"pip"_s, u"Cache dalam ~/.cache"_s},
                     {u".cache/huggingface"_s, u"safe"_s, u"huggingface"_s, u"Cache dalam ~/.cache"_s},

@@ -150,11 +150,19 @@ private slots:
         h.allocate(u"Downloads/talk.mkv"_s, 6 * MiB);
         const QDateTime september(QDate(2023, 9, 14), QTime(12, 0), Qt::UTC);
         h.touch(u"Downloads/talk.mkv"_s, september);
+        const QList<CleanItem> malay = Scanner::downloads();
         Lang::shared().setCodeForRun(u"en"_s);
         const QList<CleanItem> items = Scanner::downloads();
         QCOMPARE(items.size(), 1);
-        QCOMPARE(items.first().detail, u"MKV · diubah "_s + QLocale(u"en_MY"_s).toString(september.toLocalTime(), u"d MMM yyyy"_s)
-                                           + u" · lama tak disentuh"_s + s_trashed);
+        const QString english = QLocale(u"en_MY"_s).toString(september.toLocalTime(), u"d MMM yyyy"_s);
+        QCOMPARE(items.first().detail, u"MKV · diubah "_s + english + u" · lama tak disentuh"_s + s_trashed);
+
+        // A detail kept from the Malay scan reads exactly as the English scan's does.
+        QCOMPARE(malay.size(), 1);
+        QCOMPARE(malay.first().detail, generic(u"MKV"_s, september, true));
+        const QString shown = u"MKV · modified "_s + english + u" · untouched for a long time · moved to Trash"_s;
+        QCOMPARE(Lang::text(malay.first().detail), shown);
+        QCOMPARE(Lang::text(items.first().detail), shown);
     }
 };
 

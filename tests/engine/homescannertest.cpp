@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include "engine/Lang.h"
+#include "engine/Removal.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
 
@@ -65,6 +66,22 @@ private slots:
         QCOMPARE(item.action.kind, CleanAction::Trash);
         QVERIFY(!item.selected);
         QVERIFY(!item.kind && !item.added && !item.lastUsed);
+    }
+
+    void folderHoldingTheTrashNotOffered()
+    {
+        // On Linux the Trash lies under a home-level folder (~/.local); trashing that folder would
+        // move the Trash into itself, and offering it would hide the system category's Trash item.
+        TempHome h({u".tooldata/"_s});
+        const QString trash = Removal::userTrash();
+        QVERIFY(trash.startsWith(h.path() + u'/'));
+        const QString top = trash.mid(h.path().size() + 1).section(u'/', 0, 0);
+        QVERIFY(QDir().mkpath(trash + u"/files"_s));
+        sized(h, {{top, 900 * MiB}, {u".tooldata"_s, 900 * MiB}});
+
+        const QList<CleanItem> items = Scanner::homeFolders();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().path, h(u".tooldata"_s));
     }
 
     void kinds_data()

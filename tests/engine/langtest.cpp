@@ -111,6 +111,96 @@ private slots:
         QCOMPARE(Lang::translate(malay), english);   // again, from the cache
     }
 
+    // A count of one reads in the singular, also inside the longer texts the pages compose.
+    void oneReadsSingular_data()
+    {
+        QTest::addColumn<QString>("malay");
+        QTest::addColumn<QString>("english");
+        const auto row = [](const char *name, const QString &ms, const QString &en) { QTest::newRow(name) << ms << en; };
+
+        row("items not deleted", u"Trash: 1 item tak dapat dipadam"_s, u"Trash: 1 item could not be deleted"_s);
+        row("files not moved", u"Backups: sandaran lama: 1 fail tak dapat dialih"_s, u"Backups: old backups: 1 file could not be moved"_s);
+        row("one action, one item", u"1 tindakan · 1 item"_s, u"1 action · 1 item"_s);
+        row("one action, items", u"1 tindakan · 4 item"_s, u"1 action · 4 items"_s);
+        row("actions, one item", u"2 tindakan · 1 item"_s, u"2 actions · 1 item"_s);
+        row("worktree removed", u"1 worktree dibuang. Branch kekal."_s, u"1 worktree removed. Branch kept."_s);
+        row("worktree count", u"1 worktree"_s, u"1 worktree"_s);
+        row("remove worktree", u"Buang 1 worktree?"_s, u"Remove 1 worktree?"_s);
+        row("uncommitted alone", u"1 fail belum commit"_s, u"1 uncommitted file"_s);
+        row("uncommitted in a detail", u"app · wip · 1 fail belum commit"_s, u"app · wip · 1 uncommitted file"_s);
+        row("unpushed alone", u"1 commit belum push"_s, u"1 unpushed commit"_s);
+        row("unpushed in a detail", u"app · detached · 1 commit belum push"_s, u"app · detached · 1 unpushed commit"_s);
+        row("apps tracked", u"1 app dijejak"_s, u"1 app tracked"_s);
+        row("containers", u"1 container aktif, 1 kesemuanya."_s, u"1 container active, 1 in total."_s);
+        row("docker running", u"Docker berjalan, 1 container aktif"_s, u"Docker is running, 1 container active"_s);
+        row("ios simulators", u"1 simulator iOS hidup"_s, u"1 iOS simulator running"_s);
+        row("emulator and avd", u"1 emulator Android hidup, 1 AVD"_s, u"1 Android emulator running, 1 AVD"_s);
+        row("emulator, avds", u"1 emulator Android hidup, 3 AVD"_s, u"1 Android emulator running, 3 AVDs"_s);
+        row("emulators, avd", u"0 emulator Android hidup, 1 AVD"_s, u"0 Android emulators running, 1 AVD"_s);
+        row("attention and removable", u"1 worktree perlu perhatian, 1 boleh dibuang"_s,
+            u"1 worktree needs attention, 1 can be removed"_s);
+        row("simulators running", u"1 simulator hidup"_s, u"1 simulator running"_s);
+        row("old backups", u"1 fail lama, 7 terbaru dikekalkan · dialih ke Trash"_s, u"1 old file, newest 7 kept · moved to Trash"_s);
+        row("clean sheet", u"Clean 1 item?"_s, u"Clean 1 item?"_s);
+        row("clean-ups", u"1 clean-up, 3 GB dibebaskan sepanjang masa."_s, u"1 clean-up, 3 GB freed all time."_s);
+        row("device and runtime", u"1 peranti, 1 runtime"_s, u"1 device, 1 runtime"_s);
+        row("device, runtimes", u"1 peranti, 2 runtime"_s, u"1 device, 2 runtimes"_s);
+        row("devices, runtime", u"4 peranti, 1 runtime"_s, u"4 devices, 1 runtime"_s);
+        row("runtime users", u"Build 21A342 · 1 peranti menggunakannya"_s, u"Build 21A342 · used by 1 device"_s);
+        row("runtime alert", u"6 GB dibebaskan. 1 peranti yang menggunakannya tak boleh dihidupkan sehingga runtime di-download semula dari Xcode."_s,
+            u"6 GB freed. The 1 device that uses it cannot be started until the runtime is downloaded again from Xcode."_s);
+        row("devices chip", u"1 peranti"_s, u"1 device"_s);
+        row("delete unavailable", u"Padam 1 peranti tak tersedia?"_s, u"Delete 1 unavailable device?"_s);
+        row("erase all alert", u"Semua app, login dan data dalam simulator yang dimatikan dipadam. Peranti kekal. 1 yang hidup tak disentuh."_s,
+            u"All apps, logins and data in the shut down simulators are deleted. The devices stay. 1 running is left alone."_s);
+        row("attention badge", u"1 perhatian"_s, u"1 needs attention"_s);
+        row("sims badge", u"1 sim hidup"_s, u"1 sim running"_s);
+
+        // Counts that only start with a one stay plural.
+        row("eleven uncommitted", u"app · wip · 11 fail belum commit"_s, u"app · wip · 11 uncommitted files"_s);
+        row("eleven not deleted", u"Trash: 11 item tak dapat dipadam"_s, u"Trash: 11 items could not be deleted"_s);
+        row("ten actions", u"10 tindakan · 21 item"_s, u"10 actions · 21 items"_s);
+        row("eleven devices", u"11 peranti"_s, u"11 devices"_s);
+        row("twelve attention", u"12 worktree perlu perhatian, 1 boleh dibuang"_s, u"12 worktrees need attention, 1 can be removed"_s);
+    }
+    void oneReadsSingular()
+    {
+        QFETCH(QString, malay);
+        QFETCH(QString, english);
+        QCOMPARE(Lang::translate(malay), english);
+    }
+
+    // Details keep the language of the scan that made them; an English window still shows
+    // their dates in English ("d MMM yyyy" as en_MY writes it, "Sept" included).
+    void malayDatesReadInEnglish_data()
+    {
+        QTest::addColumn<QString>("malay");
+        QTest::addColumn<QString>("english");
+        const QLocale ms(u"ms_MY"_s), en(u"en_MY"_s);
+        for (int month = 1; month <= 12; ++month) {
+            const QDate day(2024, month, month + 14);
+            const QString m = ms.toString(day, u"d MMM yyyy"_s), e = en.toString(day, u"d MMM yyyy"_s);
+            QTest::addRow("month %d", month) << u"Folder · diubah "_s + m + u" · dialih ke Trash"_s
+                                             << u"Folder · modified "_s + e + u" · moved to Trash"_s;
+        }
+        QTest::newRow("old file") << u"PDF · diubah 31 Dis 2023 · lama tak disentuh · dialih ke Trash"_s
+                                  << u"PDF · modified 31 Dec 2023 · untouched for a long time · moved to Trash"_s;
+        QTest::newRow("file of the home folder") << u"Fail · diubah 3 Ogo 2024 · dialih ke Trash"_s
+                                                 << u"File · modified 3 Aug 2024 · moved to Trash"_s;
+        QTest::newRow("bare date") << u"15 Mac 2024"_s << u"15 Mar 2024"_s;
+        // Not a Malay short date: left alone.
+        QTest::newRow("english date") << u"3 Sept 2024"_s << u"3 Sept 2024"_s;
+        QTest::newRow("no such day") << u"31 Feb 2024"_s << u"31 Feb 2024"_s;
+        QTest::newRow("lower-case month") << u"15 mac 2024"_s << u"15 mac 2024"_s;
+        QTest::newRow("no year") << u"15 Mac"_s << u"15 Mac"_s;
+    }
+    void malayDatesReadInEnglish()
+    {
+        QFETCH(QString, malay);
+        QFETCH(QString, english);
+        QCOMPARE(Lang::translate(malay), english);
+    }
+
     void everyRowHasAnEnglishText()
     {
         for (const LangPair &pair : langPairs()) {

@@ -3,6 +3,7 @@
 #include "engine/ByteFormat.h"
 #include "engine/Catalog.h"
 #include "engine/CleanItem.h"
+#include "engine/Removal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -164,6 +165,8 @@ void ModelTest::actionLabels_data()
     QTest::addColumn<bool>("trash");
     QTest::addColumn<QString>("label");
     QTest::newRow("home trash") << u"~/.Trash"_s << CleanAction::del() << true << u"Dikosongkan terus"_s;
+    // The Trash the cleaner fills (the freedesktop one on Linux) is emptied for good too.
+    QTest::newRow("user trash") << u"<trash>"_s << CleanAction::deleteContents() << true << u"Dikosongkan terus"_s;
     QTest::newRow("other .Trash") << u"~/x/.Trash"_s << CleanAction::del() << true << u"Ke Trash"_s;
     QTest::newRow("delete, no trash") << u"~/a"_s << CleanAction::del() << false << u"Dipadam terus"_s;
     QTest::newRow("contents, trash") << u"~/a"_s << CleanAction::deleteContents() << true << u"Ke Trash"_s;
@@ -180,7 +183,7 @@ void ModelTest::actionLabels()
     QFETCH(QString, label);
     TempHome home;
     CleanItem item;
-    item.path = path.replace(u"~"_s, home.path());
+    item.path = path == u"<trash>"_s ? Removal::userTrash() : path.replace(u"~"_s, home.path());
     item.action = action;
     QCOMPARE(actionLabel(item, trash), label);
 }

@@ -1,5 +1,7 @@
 #include "TempHome.h"
 
+#include "engine/Cleaner.h"
+#include "engine/Removal.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
 
@@ -51,6 +53,12 @@ int duRuns(const QString &log)
     return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
 }
 
+// The user's Trash as the cleaner fills it, relative to the scratch home.
+QString trashFolder(const TempHome &home)
+{
+    return Removal::userTrash().mid(home.path().size() + 1);
+}
+
 void countDu(const TempHome &home, const QString &log)
 {
     fakeTool(home(u"bin"_s), u"/usr/bin/du"_s, "echo run >> '" + log.toUtf8() + "'\nexec /usr/bin/du \"$@\"\n");
@@ -66,6 +74,7 @@ private slots:
     void systemThresholds_data();
     void systemThresholds();
     void systemItems();
+    void trashIsWhereCleanUpsGo();
     void equalSizesKeepListingOrder();
     void xcodeMissingDeveloperFolder();
     void xcodeRows();
@@ -76,7 +85,7 @@ void SystemScannersTest::systemThresholds_data()
 {
     QTest::addColumn<QStringList>("caches");   // files directly in ~/Library/Caches: "name=bytes"
     QTest::addColumn<qint64>("logs");          // du total of ~/Library/Logs, 0 for none
-    QTest::addColumn<qint64>("trash");         // du total of ~/.Trash, 0 for none
+    QTest::addColumn<qint64>("trash");         // du total of the user's Trash, 0 for none
     QTest::addColumn<QStringList>("found");
 
     const QString big = QString::number(30 * MiB);
@@ -104,7 +113,7 @@ void SystemScannersTest::systemThresholds()
     if (logs)
         folderOf(home, u"Library/Logs"_s, logs);
     if (trash)
-        folderOf(home, u".Trash"_s, trash);
+        folderOf(home, trashFolder(home), trash);
     QStringList got = names(Scanner::system());
     got.sort();
     QCOMPARE(got, found);
@@ -115,12 +124,12 @@ void SystemScannersTest::systemItems()
     TempHome home;
     home.allocate(u"Library/Caches/Tool/blob"_s, 25 * MiB);
     folderOf(home, u"Library/Logs"_s, 6 * MiB);
-    folderOf(home, u".Trash"_s, 40 * MiB);
+    folderOf(home, trashFolder(home), 40 * MiB);
     const QList<CleanItem> items = Scanner::scan(u"system"_s);
     QCOMPARE(names(items), (QStringList{u"Trash"_s, u"Tool"_s, u"Log aplikasi"_s}));   // largest first
 
     const CleanItem &trash = items[0], &tool = items[1], &logs = items[2];
-    QCOMPARE(trash.path, home(u".Trash"_s));
+    QCOMPARE(trash.path, Removal::userTrash());
     QCOMPARE(trash.detail, u"Kosongkan terus"_s);
     QCOMPARE(trash.size, 40 * MiB);
     QCOMPARE(trash.action.kind, CleanAction::DeleteContents);
@@ -138,6 +147,33 @@ void SystemScannersTest::systemItems()
     }
     // Never served from the size cache.
     QVERIFY(SizeCache::any({trash.path, tool.path, logs.path}).isEmpty());
+}
+
+void SystemScannersTest::trashIsWhereCleanUpsGo()
+{
+    TempHome home;
+    home.allocate(u"Downloads/big.iso"_s, 3 * MiB);
+    QCOMPARE(Removal::moveToTrash(home(u"Downloads/big.iso"_s)), std::nullopt);
+#ifdef Q_OS_MACOS
+    QCOMPARE(Removal::userTrash(), home(u".Trash"_s));
+#else
+    // The freedesktop Trash, where the file went together with its info record.
+    QVERIFY(QFileInfo::exists(Removal::userTrash() + u"/info/big.iso.trashinfo"_s));
+#endif
+
+    const QList<CleanItem> items = Scanner::system();
+    const CleanItem *trash = byName(items, u"Trash"_s);
+    QVERIFY(trash);
+    QCOMPARE(trash->path, Removal::userTrash());
+    QVERIFY(trash->size >= 3 * MiB);
+
+    // Emptying it frees what the clean-up put there, records included.
+    QCOMPARE(Cleaner::perform(*trash, true), std::nullopt);
+    QCOMPARE(QDir(Removal::userTrash() + u"/files"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{});
+    QCOMPARE(QDir(Removal::userTrash() + u"/info"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{});
+    QVERIFY(!byName(Scanner::system(), u"Trash"_s));
 }
 
 void SystemScannersTest::equalSizesKeepListingOrder()

@@ -123,6 +123,17 @@ private slots:
             << QStringList{u"r/.git/"_s, u"r/mobile/app.json={\"name\":\"M\"}"_s, u"r/mobile/ios/M.xcodeproj/project.pbxproj=x"_s,
                            u"r/other/ios/O.xcodeproj/project.pbxproj=x"_s}
             << QStringList{u"Expo|M|r/mobile|-|-|-|-"_s, u"iOS asli|O|r/other/ios|-|-|-|-"_s};
+        // A folder with a ".git" of its own below the repository is another checkout (a linked
+        // worktree) or another repository: its apps are not this repository's.
+        QTest::newRow("checkout inside the repository not entered")
+            << QStringList{u"r/.git/"_s, u"r/mobile/app.json={\"name\":\"M\"}"_s, u"r/wt/feature/.git=gitdir: /nowhere\n"_s,
+                           u"r/wt/feature/mobile/app.json={\"name\":\"M\"}"_s,
+                           u"r/wt/feature/ios/F.xcodeproj/project.pbxproj=x"_s}
+            << QStringList{u"Expo|M|r/mobile|-|-|-|-"_s};
+        QTest::newRow("nested repository not entered")
+            << QStringList{u"r/.git/"_s, u"r/lib/.git/"_s, u"r/lib/app.json={\"name\":\"L\"}"_s,
+                           u"r/lib/L.xcodeproj/project.pbxproj=x"_s, u"r/tools/N.xcodeproj/project.pbxproj=x"_s}
+            << QStringList{u"iOS asli|N|r/tools|-|-|-|-"_s};
         QTest::newRow("repositories by name, expo and flutter before native")
             << QStringList{u"b/.git/"_s, u"b/app.json={\"name\":\"B\"}"_s, u"a/.git/"_s, u"a/A.xcodeproj/project.pbxproj=x"_s,
                            u"a/mobile/app.json={\"name\":\"AM\"}"_s, u"Documents/.git/"_s, u"Documents/app.json={\"name\":\"D\"}"_s,
@@ -201,6 +212,23 @@ private slots:
             QCOMPARE(app.branch, u"main"_s);
             QCOMPARE(app.remoteURL.value_or(QString()), web);
         }
+    }
+
+    void worktreeInsideTheRepositoryIsNoSecondApp()
+    {
+        TempHome home;
+        GitFixture git(home);
+        git.init(u"shop"_s);
+        home.write(u"shop/mobile/app.json"_s, "{\"name\":\"Shop\"}");
+        git.commit(u"shop"_s, u"mobile/app.json"_s);
+        git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"feature"_s, home(u"shop/worktrees/feature"_s)});
+        QVERIFY(git.ok());
+        QVERIFY(QFileInfo::exists(home(u"shop/worktrees/feature/mobile/app.json"_s)));
+
+        const QList<BuildApp> apps = HubScan::apps();
+        QCOMPARE(apps.size(), 1);
+        QCOMPARE(apps.first().dir, home(u"shop/mobile"_s));
+        QCOMPARE(apps.first().branch, u"main"_s);
     }
 
     void detachedHeadStaysHead()

@@ -1,12 +1,14 @@
 #include "GitFixture.h"
 #include "TempHome.h"
 
+#include "engine/Paths.h"
 #include "engine/Shell.h"
 #include "hub/HubScan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -161,6 +163,43 @@ private slots:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first().path, home(u"app/.claude/worktrees/agent"_s));
         QCOMPARE(state(found.first()), u" 0 0 0 0"_s);
+    }
+
+    void linkedHomeListsEachWorktreeOnce()
+    {
+        TempHome home;
+        GitFixture git(home);
+        git.init(u"app"_s);
+        git.commit(u"app"_s, u"a.txt"_s);
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"side"_s, home(u"app-side"_s), u"main"_s});
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"agent"_s, home(u"app/.claude/worktrees/agent"_s), u"main"_s});
+        QVERIFY(git.ok());
+
+        // A repository that is itself a link in the home folder.
+        QTemporaryDir elsewhere;
+        const QString shop = elsewhere.path() + u"/shop"_s;
+        git.init(u"../"_s + QFileInfo(elsewhere.path()).fileName() + u"/shop"_s);
+        QVERIFY(QFile::link(shop, home(u"shop"_s)));
+        git.commit(u"shop"_s, u"a.txt"_s);
+        git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"agent"_s, home(u"shop/.claude/worktrees/agent"_s), u"main"_s});
+        QVERIFY(git.ok());
+
+        // git names worktrees by their resolved paths; the hub must write them as home is spelled.
+        const QString link = elsewhere.path() + u"/home"_s;
+        QVERIFY(QFile::link(home.path(), link));
+        qputenv("HOME", link.toUtf8());
+        QCOMPARE(HubScan::home(), link);
+
+        const QList<WorktreeInfo> found = HubScan::worktrees();
+        QStringList paths;
+        for (const WorktreeInfo &w : found) {
+            paths.append(w.path);
+            QVERIFY2(w.valid, qPrintable(w.path));
+            QVERIFY2(Paths::isInside(w.path, w.repoPath) || w.path == link + u"/app-side"_s, qPrintable(w.path));
+        }
+        paths.sort();
+        QCOMPARE(paths, (QStringList{link + u"/app-side"_s, link + u"/app/.claude/worktrees/agent"_s,
+                                     link + u"/shop/.claude/worktrees/agent"_s}));
     }
 
     void noRepositoriesNoWorktrees()
