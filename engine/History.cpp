@@ -38,6 +38,8 @@ namespace {
 
 // An append is load + add + save of the whole file: two overlapping appends would lose one.
 QMutex s_appendLock;
+QMutex s_observerLock;
+Observer s_observer;
 
 std::optional<qint64> integer(const QJsonValue &v)
 {
@@ -176,17 +178,38 @@ void record(qint64 freed, qint64 count, const QString &note, const std::optional
         else if (!keepAside(path))
             return;   // losing this one entry is better than replacing the user's whole record
     }
-    entries.append(HistoryEntry{QUuid::createUuid(), Clock::now().toUTC(), freed, count, note, items});
+    const HistoryEntry added{QUuid::createUuid(), Clock::now().toUTC(), freed, count, note, items};
+    entries.append(added);
     Store::save(toJson(entries), name);
+    locker.unlock();
+
+    Observer observer;
+    {
+        QMutexLocker observed(&s_observerLock);
+        observer = s_observer;
+    }
+    if (observer)
+        observer(added);
+}
+
+void setObserver(Observer observer)
+{
+    QMutexLocker locker(&s_observerLock);
+    s_observer = std::move(observer);
+}
+
+void sortNewestFirst(QList<HistoryEntry> &entries)
+{
+    // Reversed first, so the stable sort leaves equal dates with the later append first.
+    std::reverse(entries.begin(), entries.end());
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.date > b.date; });
 }
 
 QList<HistoryEntry> all()
 {
     QList<HistoryEntry> entries = loadFile().value_or(QList<HistoryEntry>{});
-    // Reversed first, so the stable sort leaves equal dates with the later append first.
-    std::reverse(entries.begin(), entries.end());
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const HistoryEntry &a, const HistoryEntry &b) { return a.date > b.date; });
+    sortNewestFirst(entries);
     return entries;
 }
 

@@ -8,6 +8,7 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 /// One removed thing within a recorded clean-up.
@@ -47,6 +48,12 @@ inline constexpr const char16_t *fileName = u"history.json";
 /// Appends one entry dated now, unless `count` is below 1. A file that exists but cannot be
 /// read or decoded is first kept aside under a new name, never overwritten.
 void record(qint64 freed, qint64 count, const QString &note, const std::optional<QList<HistoryItem>> &items);
+/// Called with every entry `record` appended, on the appending thread, after the file is saved;
+/// an empty function removes it. The window's history keeps itself current through it.
+using Observer = std::function<void(const HistoryEntry &entry)>;
+void setObserver(Observer observer);
+/// Newest first; equal dates keep the later append first. `entries` in file order.
+void sortNewestFirst(QList<HistoryEntry> &entries);
 /// Every entry, newest first (equal dates: the later append first); empty when the file is
 /// missing or unreadable.
 QList<HistoryEntry> all();

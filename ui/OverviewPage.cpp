@@ -1,15 +1,14 @@
 #include "ui/OverviewPage.h"
 
 #include "app/AppState.h"
+#include "app/HistoryLog.h"
 #include "engine/ByteFormat.h"
-#include "engine/History.h"
 #include "engine/Lang.h"
 #include "hub/Ago.h"
-#include "hub/HubState.h"
-#include "hub/SimState.h"
 #include "ui/CategoryCard.h"
 #include "ui/DiskRing.h"
 #include "ui/Fonts.h"
+#include "ui/Pages.h"
 #include "ui/Palette.h"
 #include "ui/Sections.h"
 #include "ui/TextLabel.h"
@@ -36,11 +35,10 @@ QLabel *textLine(const QString &name, const QFont &font, qreal opacity, QWidget 
 }
 }
 
-OverviewPage::OverviewPage(AppState &state, HubState &hub, SimState &sims, QWidget *parent)
+OverviewPage::OverviewPage(const PageEnv &env, QWidget *parent)
     : QWidget(parent)
-    , m_state(state)
-    , m_hub(hub)
-    , m_sims(sims)
+    , m_state(env.state)
+    , m_history(env.history)
     , m_refresh(this, [this] { refresh(); })
 {
     setObjectName(u"overviewPage"_s);
@@ -104,9 +102,8 @@ OverviewPage::OverviewPage(AppState &state, HubState &hub, SimState &sims, QWidg
     for (auto signal : {&AppState::categoriesChanged, &AppState::scanningChanged, &AppState::scanResultChanged,
                         &AppState::cleanResultChanged, &AppState::diskChanged, &AppState::selectionChanged})
         connect(&m_state, signal, this, [this] { m_refresh.request(); });
-    // Worktree removals and simulator actions add to the history's freed total.
-    connect(&m_hub, &HubState::busyChanged, this, [this] { m_refresh.request(); });
-    connect(&m_sims, &SimState::busyChanged, this, [this] { m_refresh.request(); });
+    // Clean-ups, worktree removals and simulator actions add to the freed total.
+    connect(&m_history, &HistoryLog::historyChanged, this, [this] { m_refresh.request(); });
     connect(&Lang::shared(), &Lang::codeChanged, this, [this] { m_refresh.request(); });
 
     refresh();
@@ -153,7 +150,7 @@ QString OverviewPage::lastScanLine() const
         return {};
     // The relative time is made in the interface language before the line is composed.
     QString line = u"Scan terakhir "_s + ago(last);
-    if (const qint64 freed = History::totalFreed(); freed >= 1)
+    if (const qint64 freed = m_history.totalFreed(); freed >= 1)
         line += u" · "_s + formatBytes(freed) + u" dibebaskan sepanjang masa"_s;
     return line;
 }

@@ -8,13 +8,13 @@
 class AppState;
 class CategoryCard;
 class DiskRing;
-class HubState;
+class HistoryLog;
 class PillButton;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class ScanButton;
-class SimState;
+struct PageEnv;
 
 /// The first page of the window: how full the disk is, what the last scan found and freed, one
 /// card per category, and the two main actions (scan, clean everything selected).
@@ -22,7 +22,7 @@ class OverviewPage final : public QWidget
 {
     Q_OBJECT
 public:
-    OverviewPage(AppState &state, HubState &hub, SimState &sims, QWidget *parent = nullptr);
+    explicit OverviewPage(const PageEnv &env, QWidget *parent = nullptr);
 
     /// State to widgets; idempotent. Runs queued, once per burst of state changes.
     void refresh();
@@ -43,8 +43,7 @@ private:
     void syncActions();
 
     AppState &m_state;
-    HubState &m_hub;
-    SimState &m_sims;
+    HistoryLog &m_history;
     Coalesced m_refresh;
 
     DiskRing *m_ring;

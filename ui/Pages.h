@@ -7,6 +7,7 @@
 #include <functional>
 
 class AppState;
+class HistoryLog;
 class HubState;
 class Monitor;
 class SimState;
@@ -14,12 +15,14 @@ class QDialog;
 struct PendingClean;
 
 /// The objects every view of the window and the tray panel is built against: the three states,
-/// and the monitor beside the application state (disk watch, scheduled scans, update checks).
+/// the monitor beside the application state (disk watch, scheduled scans, update checks) and
+/// the clean history.
 struct PageEnv {
     AppState &state;
     HubState &hub;
     SimState &sims;
     Monitor &monitor;
+    HistoryLog &history;
 };
 
 /// The window's parts around the pages (the pages themselves come from the section table,

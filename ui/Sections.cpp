@@ -14,7 +14,7 @@ namespace {
 
 QWidget *overview(const PageEnv &env, const Selection &, QWidget *parent)
 {
-    return new OverviewPage(env.state, env.hub, env.sims, parent);
+    return new OverviewPage(env, parent);
 }
 
 QWidget *category(const PageEnv &env, const Selection &selection, QWidget *parent)

@@ -1,9 +1,9 @@
 #include "ui/Sidebar.h"
 
 #include "app/AppState.h"
+#include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "engine/ByteFormat.h"
-#include "engine/History.h"
 #include "engine/Lang.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
@@ -89,6 +89,7 @@ Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
     , m_hub(env.hub)
     , m_sims(env.sims)
     , m_monitor(env.monitor)
+    , m_history(env.history)
     , m_refresh(this, [this] { refresh(); })
 {
     setObjectName(u"sidebar"_s);
@@ -140,6 +141,7 @@ Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
                         &AppState::cleanResultChanged})
         connect(&m_state, signal, this, [this] { m_refresh.request(); });
     connect(&m_monitor, &Monitor::updateChanged, this, [this] { m_refresh.request(); });
+    connect(&m_history, &HistoryLog::historyChanged, this, [this] { m_refresh.request(); });
     for (auto signal : {&HubState::worktreesChanged, &HubState::appsChanged, &HubState::liveChanged, &HubState::busyChanged})
         connect(&m_hub, signal, this, [this] { m_refresh.request(); });
     for (auto signal : {&SimState::loadedChanged, &SimState::devicesChanged, &SimState::runtimesChanged,
@@ -225,7 +227,7 @@ void Sidebar::refresh()
                                         : countText(m_sims.devices().size(), u" peranti"_s);
     row({Selection::Simulators, {}})->setTrailing(simFigure);
 
-    const qint64 freed = History::totalFreed();
+    const qint64 freed = m_history.totalFreed();
     row({Selection::History, {}})->setTrailing(freed >= 1 ? std::optional(formatBytes(freed)) : std::nullopt);
 
     const Selection &current = m_state.selection();

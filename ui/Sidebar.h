@@ -8,6 +8,7 @@
 
 class AppState;
 class DiskBox;
+class HistoryLog;
 class HubState;
 class Monitor;
 struct PageEnv;
@@ -51,6 +52,7 @@ private:
     HubState &m_hub;
     SimState &m_sims;
     Monitor &m_monitor;
+    HistoryLog &m_history;
     Coalesced m_refresh;
 
     QList<QPair<Selection, SidebarRow *>> m_rows;   // fixed rows and category rows

@@ -1,6 +1,7 @@
 #include "ui/TidraApp.h"
 
 #include "app/AppState.h"
+#include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "app/Modes.h"
 #include "engine/Lang.h"
@@ -114,7 +115,9 @@ int TidraApp::run(int &argc, char **argv)
     HubState hub;
     SimState sims;
     Monitor monitor(state);
-    const PageEnv env{state, hub, sims, monitor};
+    HistoryLog history;
+    history.reload();
+    const PageEnv env{state, hub, sims, monitor, history};
 
     TidraApp tidra(args, env, QSystemTrayIcon::isSystemTrayAvailable());
     tidra.openWindow();

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "engine/Clock.h"
 #include "engine/Prefs.h"
@@ -29,7 +30,8 @@ struct States {
     SimState sims;
     // The monitor's first tick must not reach the network or the desktop.
     Monitor monitor{state, {[](const QString &, const QString &) {}, [] { return UpdateResult{}; }}};
-    PageEnv env{state, hub, sims, monitor};
+    HistoryLog history;
+    PageEnv env{state, hub, sims, monitor, history};
 
     States() { state.start(); }
     ~States()

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
@@ -36,7 +37,8 @@ struct Fixture {
     HubState hub{nullptr, 0};
     SimState sims;
     Monitor monitor{state, {[](const QString &, const QString &) {}, [] { return UpdateResult{}; }}};
-    PageEnv env{state, hub, sims, monitor};
+    HistoryLog history;
+    PageEnv env{state, hub, sims, monitor, history};
     QString gate = home(u"gate"_s);
 
     Fixture()

@@ -1,6 +1,8 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "app/HistoryLog.h"
+#include "app/Monitor.h"
 #include "engine/ByteFormat.h"
 #include "engine/History.h"
 #include "engine/Lang.h"
@@ -10,6 +12,7 @@
 #include "ui/CategoryCard.h"
 #include "ui/DiskRing.h"
 #include "ui/OverviewPage.h"
+#include "ui/Pages.h"
 #include "ui/PillButton.h"
 #include "ui/ScanButton.h"
 
@@ -60,9 +63,16 @@ struct Fixture {
     std::unique_ptr<AppState> state = stateWithDisk();
     HubState hub{nullptr, 0};
     SimState sims;
-    OverviewPage page{*state, hub, sims};
+    Monitor monitor{*state, {[](const QString &, const QString &) {}, [] { return UpdateResult{}; }}};
+    HistoryLog history;
+    OverviewPage page{PageEnv{*state, hub, sims, monitor, history}};
 
-    Fixture() { page.resize(1000, 780); }
+    Fixture()
+    {
+        history.reload();
+        QTRY_VERIFY(history.loaded());
+        page.resize(1000, 780);
+    }
     QString text(const char *name) const { return page.findChild<QLabel *>(QString::fromLatin1(name))->text(); }
     bool shown(const char *name) const
     {

@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include "app/AppState.h"
+#include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "engine/ByteFormat.h"
 #include "engine/History.h"
@@ -86,11 +87,14 @@ struct Fixture {
     SimState sims;
     std::function<UpdateResult()> release = [] { return UpdateResult::upToDate(); };
     Monitor monitor{state, {[](const QString &, const QString &) {}, [this] { return release(); }}};
-    Sidebar sidebar{PageEnv{state, hub, sims, monitor}};
+    HistoryLog history;
+    Sidebar sidebar{PageEnv{state, hub, sims, monitor, history}};
 
     Fixture()
     {
         state.start();
+        history.reload();
+        QTRY_VERIFY(history.loaded());
         sidebar.resize(Sidebar::fixedWidth, 1000);
         settle();
     }
