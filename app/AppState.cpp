@@ -8,7 +8,7 @@
 #include "engine/History.h"
 #include "engine/Paths.h"
 #include "engine/ScanSnapshot.h"
-#include "engine/Scanner.h"
+#include "engine/ScanRun.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -61,6 +61,10 @@ void AppState::start()
 
 AppState::~AppState()
 {
+    // Quitting during a scan: the running tools end and the walks stop between folders, so
+    // waiting for the jobs is short.
+    if (m_scanRun)
+        m_scanRun->stop();
     m_pool.waitForDone();
 }
 
@@ -231,30 +235,27 @@ void AppState::scan(bool background, std::function<void(qint64)> completion)
     m_scanStart = Clock::now();
     emit scanProgressChanged();
 
-    Scanner::setSizeMaxAge(background ? 10800 : 900);
+    m_scanRun = std::make_shared<ScanRun>(background ? 10800 : 900);
     m_scanOutstanding = int(ids.size());
+    QStringList measured;
     for (const QString &id : ids) {
-        if (skipped.contains(id)) {
-            QMetaObject::invokeMethod(this, [this, id, skipped, completion] {
-                mergeResult(id, {}, skipped);
-                if (--m_scanOutstanding == 0)
-                    finishScan(completion);
-            }, Qt::QueuedConnection);
+        if (!skipped.contains(id)) {
+            measured.append(id);
             continue;
         }
-        m_pool.start([this, id, skipped, completion, background] {
-            if (background)
-                QThread::currentThread()->setPriority(QThread::LowPriority);
-            QList<CleanItem> items = Scanner::scan(id);
-            if (background)
-                QThread::currentThread()->setPriority(QThread::NormalPriority);
-            QMetaObject::invokeMethod(this, [this, id, skipped, completion, items = std::move(items)]() mutable {
-                mergeResult(id, std::move(items), skipped);
-                if (--m_scanOutstanding == 0)
-                    finishScan(completion);
-            }, Qt::QueuedConnection);
-        });
+        QMetaObject::invokeMethod(this, [this, id, skipped, completion] {
+            mergeResult(id, {}, skipped);
+            if (--m_scanOutstanding == 0)
+                finishScan(completion);
+        }, Qt::QueuedConnection);
     }
+    m_scanRun->runAtOnce(measured, m_pool, [this, skipped, completion](const QString &id, QList<CleanItem> items) {
+        QMetaObject::invokeMethod(this, [this, id, skipped, completion, items = std::move(items)]() mutable {
+            mergeResult(id, std::move(items), skipped);
+            if (--m_scanOutstanding == 0)
+                finishScan(completion);
+        }, Qt::QueuedConnection);
+    }, background);
 }
 
 void AppState::mergeResult(const QString &id, QList<CleanItem> items, const QSet<QString> &skipped)
@@ -281,6 +282,7 @@ void AppState::mergeResult(const QString &id, QList<CleanItem> items, const QSet
 
 void AppState::finishScan(std::function<void(qint64)> completion)
 {
+    m_scanRun.reset();
     Dedupe::apply(m_categories);
     emit categoriesChanged();
     for (const CleanCategory &c : m_categories)

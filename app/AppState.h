@@ -9,7 +9,10 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ScanRun;
 
 /// Disk capacity and free space of the volume that holds the home folder.
 struct DiskFigures {
@@ -149,6 +152,7 @@ private:
 
     struct CleanRun;
     std::unique_ptr<CleanRun> m_run;
+    std::shared_ptr<ScanRun> m_scanRun;   // the running scan, stopped when the state goes
 
     DiskFigures m_disk;
     bool m_diskKnown = false;

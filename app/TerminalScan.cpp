@@ -3,7 +3,7 @@
 #include "engine/ByteFormat.h"
 #include "engine/Catalog.h"
 #include "engine/Dedupe.h"
-#include "engine/Scanner.h"
+#include "engine/ScanRun.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -94,14 +94,19 @@ int run(const QStringList &args)
 {
     const bool big = args.contains(u"--big"_s);
     QList<CleanCategory> categories = Catalog::blank();
-    for (CleanCategory &c : categories) {
-        if (c.id == CategoryId::big && !big)
-            continue;
-        QElapsedTimer clock;
-        clock.start();
-        c.items = Scanner::scan(c.id);
-        print(u"   masa "_s + c.id + u": "_s + QString::number(double(clock.nsecsElapsed()) / 1e9, 'f', 1) + u" saat"_s);
-    }
+    QStringList ids;
+    for (const CleanCategory &c : std::as_const(categories))
+        if (c.id != CategoryId::big || big)
+            ids.append(c.id);
+    QElapsedTimer clock;
+    clock.start();
+    ScanRun().runInOrder(ids, [&](const QString &id, QList<CleanItem> items) {
+        print(u"   masa "_s + id + u": "_s + QString::number(double(clock.nsecsElapsed()) / 1e9, 'f', 1) + u" saat"_s);
+        for (CleanCategory &c : categories)
+            if (c.id == id)
+                c.items = std::move(items);
+        clock.restart();
+    });
     for (const QString &line : report(categories, args.contains(u"--all"_s)))
         print(line);
     return 0;

@@ -149,7 +149,7 @@ int main(int argc, char **argv)
         forgetSizeCache();
         double total = 0;
         for (const QString &id : s_categories) {
-            const double t = timed([&] { found = Scanner::scan(id).size(); });
+            const double t = timed([&] { found = ScanRun().scan(id).size(); });
             coldBy[id].append(t);
             total += t;
         }
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
 
         total = 0;
         for (const QString &id : s_categories) {
-            const double t = timed([&] { Scanner::scan(id); });
+            const double t = timed([&] { ScanRun().scan(id); });
             warmBy[id].append(t);
             total += t;
         }
@@ -167,7 +167,7 @@ int main(int argc, char **argv)
         forgetSizeCache();
         coldTogether.append(timed([&] {
             for (const QString &id : s_categories)
-                QThreadPool::globalInstance()->start([id] { Scanner::scan(id); });
+                QThreadPool::globalInstance()->start([id] { ScanRun().scan(id); });
             QThreadPool::globalInstance()->waitForDone();
         }));
     }

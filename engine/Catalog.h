@@ -2,6 +2,8 @@
 
 #include "engine/CleanItem.h"
 
+class ScanRun;
+
 #include <span>
 
 /// The ids of the catalogue's categories, spelled here and nowhere else.
@@ -29,7 +31,7 @@ struct Entry {
     quint32 b;
     quint32 glow;
     /// The category's own rules (Scanner).
-    QList<CleanItem> (*scan)();
+    QList<CleanItem> (*scan)(const ScanRun &run);
     /// Final order: safety first, then size; otherwise size alone.
     bool bySafety;
 };

@@ -50,7 +50,7 @@ std::optional<QString> copySource(const QString &name)
 
 }
 
-QList<CleanItem> downloads()
+QList<CleanItem> downloads(const ScanRun &run)
 {
     static const QSet<QString> incomplete{u"crdownload"_s, u"download"_s, u"part"_s};
     static const QSet<QString> installers{u"dmg"_s, u"pkg"_s, u"mpkg"_s, u"xip"_s, u"iso"_s};
@@ -83,7 +83,7 @@ QList<CleanItem> downloads()
             fileSizes.insert(e.name, e.size);
         }
     }
-    const SizeMap dirSizes = sizes(dirPaths);
+    const SizeMap dirSizes = run.sizes(dirPaths);
 
     const QLocale locale = interfaceLocale();
     const QDateTime limit = Clock::now().addSecs(-s_untouchedSecs);

@@ -26,22 +26,22 @@ QString spelledAs(const QString &path, const QString &folder)
 
 }
 
-Shell::Result run(const QString &folder, const QStringList &args)
+Shell::Result run(const QString &folder, const QStringList &args, const std::atomic<bool> *stop)
 {
-    return Shell::run(u"/usr/bin/git"_s, QStringList{u"-C"_s, folder} + args);
+    return Shell::run(u"/usr/bin/git"_s, QStringList{u"-C"_s, folder} + args, false, std::nullopt, 0, stop);
 }
 
-std::optional<QString> defaultBranch(const QString &repo)
+std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool> *stop)
 {
     for (const QString &candidate : {u"main"_s, u"master"_s})
-        if (run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}).status == 0)
+        if (run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}, stop).status == 0)
             return candidate;
     return std::nullopt;
 }
 
-QStringList linkedWorktrees(const QString &repo)
+QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop)
 {
-    const Shell::Result r = run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s});
+    const Shell::Result r = run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s}, stop);
     QStringList listed;
     for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(u"worktree "_s))

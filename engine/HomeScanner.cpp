@@ -155,7 +155,7 @@ QString trashHolder(const QString &homePath)
 
 }
 
-QList<CleanItem> homeFolders()
+QList<CleanItem> homeFolders(const ScanRun &run)
 {
     const QString h = home();
     const QString holder = trashHolder(h);
@@ -189,7 +189,7 @@ QList<CleanItem> homeFolders()
     for (const ToolEntry &t : tools)
         measured.append(t.path);
     measured += candidates;
-    const SizeMap sizes = cachedSizes(measured, sizeMaxAge());
+    const SizeMap sizes = run.cachedSizes(measured);
     const QLocale locale = interfaceLocale();
 
     QList<CleanItem> items;

@@ -23,8 +23,10 @@ QString parentOf(const QString &path)
     return path.left(path.lastIndexOf(u'/'));
 }
 
-void walkForNodeModules(const QString &folder, int depth, QStringList &found)
+void walkForNodeModules(const ScanRun &run, const QString &folder, int depth, QStringList &found)
 {
+    if (run.stopped())
+        return;
     for (const QString &name : children(folder)) {
         if (name.startsWith(u'.'))
             continue;
@@ -41,7 +43,7 @@ void walkForNodeModules(const QString &folder, int depth, QStringList &found)
             continue;
         const QFileInfo info(path);
         if (info.isDir() && !info.isSymLink())
-            walkForNodeModules(path, depth + 1, found);
+            walkForNodeModules(run, path, depth + 1, found);
     }
 }
 
@@ -60,9 +62,9 @@ bool isPackage(const QString &name)
 }
 
 // `level` is the folder's own level below the search root (the root is 0).
-void searchBigFiles(const QString &folder, int level, QList<CleanItem> &items)
+void searchBigFiles(const ScanRun &run, const QString &folder, int level, QList<CleanItem> &items)
 {
-    if (level + 1 >= bigLevelLimit)
+    if (level + 1 >= bigLevelLimit || run.stopped())
         return;
     for (const QString &name : children(folder)) {
         if (name.startsWith(u'.') || name == u"node_modules"_s)
@@ -73,7 +75,7 @@ void searchBigFiles(const QString &folder, int level, QList<CleanItem> &items)
             continue;
         if (S_ISDIR(st.st_mode)) {
             if (!isPackage(name))
-                searchBigFiles(path, level + 1, items);
+                searchBigFiles(run, path, level + 1, items);
             continue;
         }
         if (!S_ISREG(st.st_mode))
@@ -96,12 +98,12 @@ void searchBigFiles(const QString &folder, int level, QList<CleanItem> &items)
 
 }
 
-QList<CleanItem> nodeModules()
+QList<CleanItem> nodeModules(const ScanRun &run)
 {
     const QString h = home();
     QStringList found;
-    walkForNodeModules(h, 0, found);
-    const SizeMap sized = cachedSizes(found, sizeMaxAge());
+    walkForNodeModules(run, h, 0, found);
+    const SizeMap sized = run.cachedSizes(found);
     QList<CleanItem> items;
     for (const QString &path : std::as_const(found)) {
         const auto it = sized.constFind(path);
@@ -120,12 +122,12 @@ QList<CleanItem> nodeModules()
     return items;
 }
 
-QList<CleanItem> bigFiles()
+QList<CleanItem> bigFiles(const ScanRun &run)
 {
     const QString h = home();
     QList<CleanItem> items;
     for (const QString &name : {u"Desktop"_s, u"Documents"_s, u"Movies"_s})
-        searchBigFiles(h + u'/' + name, 0, items);
+        searchBigFiles(run, h + u'/' + name, 0, items);
     return items;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/Scanner.h"
 
-#include "engine/Catalog.h"
-#include "engine/ItemMeta.h"
 #include "engine/Parallel.h"
 #include "engine/Paths.h"
 #include "engine/Shell.h"
@@ -19,15 +17,15 @@ namespace Scanner {
 
 namespace {
 
-std::atomic<double> s_sizeMaxAge{10800};
-
 // One `du -sk` run. The exit status is ignored on purpose: du still prints the total it could
 // count when some sub-folder is unreadable.
-std::optional<qint64> measure(const QString &path)
+std::optional<qint64> measure(const QString &path, const std::atomic<bool> *stop)
 {
     // A relative path that starts with "-" would reach du as an option.
     const QString arg = path.startsWith(u'-') ? u"./"_s + path : path;
-    const Shell::Result r = Shell::run(u"/usr/bin/du"_s, {u"-sk"_s, arg});
+    const Shell::Result r = Shell::run(u"/usr/bin/du"_s, {u"-sk"_s, arg}, false, std::nullopt, 0, stop);
+    if (stop && stop->load())
+        return std::nullopt;   // a du ended early printed nothing true
     const QStringList pieces = r.out.split(u'\t', Qt::SkipEmptyParts);
     if (pieces.isEmpty())
         return std::nullopt;
@@ -47,18 +45,6 @@ std::optional<qint64> measure(const QString &path)
     return kib * 1024;
 }
 
-bool bySize(const CleanItem &a, const CleanItem &b)
-{
-    return a.size > b.size;
-}
-
-bool bySafetyThenSize(const CleanItem &a, const CleanItem &b)
-{
-    if (a.safety != b.safety)
-        return int(a.safety) < int(b.safety);
-    return a.size > b.size;
-}
-
 }
 
 QString home()
@@ -73,39 +59,21 @@ const QSet<QString> &skipTop()
     return names;
 }
 
-double sizeMaxAge()
-{
-    return s_sizeMaxAge.load();
-}
-
-void setSizeMaxAge(double seconds)
-{
-    s_sizeMaxAge.store(seconds);
-}
-
-QList<CleanItem> scan(const QString &id)
-{
-    const Catalog::Entry *entry = Catalog::entry(id);
-    if (!entry)
-        return {};
-    QList<CleanItem> items = ItemMeta::enrich(entry->scan());
-    std::stable_sort(items.begin(), items.end(), entry->bySafety ? &bySafetyThenSize : &bySize);
-    return items;
-}
-
 qint64 size(const QString &path)
 {
-    return measure(path).value_or(0);
+    return measure(path, nullptr).value_or(0);
 }
 
-SizeMap sizes(const QStringList &paths)
+SizeMap sizes(const QStringList &paths, const std::atomic<bool> *stop)
 {
     SizeMap result;
     if (paths.isEmpty())
         return result;
     QMutex lock;
     Parallel::forEach(paths.size(), [&](qsizetype i) {
-        const std::optional<qint64> bytes = measure(paths.at(i));
+        if (stop && stop->load())
+            return;
+        const std::optional<qint64> bytes = measure(paths.at(i), stop);
         if (!bytes)
             return;
         QMutexLocker locker(&lock);
@@ -114,7 +82,7 @@ SizeMap sizes(const QStringList &paths)
     return result;
 }
 
-SizeMap cachedSizes(const QStringList &paths, double maxAge)
+SizeMap cachedSizes(const QStringList &paths, double maxAge, const std::atomic<bool> *stop)
 {
     SizeMap result = SizeCache::fresh(paths, maxAge);
     QStringList missing;
@@ -124,7 +92,7 @@ SizeMap cachedSizes(const QStringList &paths, double maxAge)
     }
     if (missing.isEmpty())
         return result;
-    const SizeMap measured = sizes(missing);
+    const SizeMap measured = sizes(missing, stop);
     // Also when every measurement failed: the put still prunes old entries and saves.
     SizeCache::put(measured);
     result.insert(measured);

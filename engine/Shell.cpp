@@ -56,7 +56,8 @@ void clearOverrides()
     s_overrides.clear();
 }
 
-Result run(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd, double timeout)
+Result run(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd, double timeout,
+           const std::atomic<bool> *stop)
 {
     QProcess process;
     process.setProgram(resolve(tool));
@@ -81,13 +82,23 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr, const st
     QDeadlineTimer deadline = timeout > 0 ? QDeadlineTimer(qint64(timeout * 1000)) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool terminated = false;
     // Read as we go so a tool that writes more than a pipe holds never blocks on us.
+    const int slice = stop ? 100 : 1000;
+    QDeadlineTimer killAfter(QDeadlineTimer::Forever);
     while (process.state() != QProcess::NotRunning) {
-        const int wait = deadline.isForever() ? 1000 : int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000));
+        const int wait = deadline.isForever() ? slice : int(std::clamp<qint64>(deadline.remainingTime(), 1, slice));
         process.waitForReadyRead(wait);
         bytes += process.readAllStandardOutput();
-        if (!terminated && !deadline.isForever() && deadline.hasExpired()) {
+        const bool stopped = stop && stop->load();
+        if (!terminated && (stopped || (!deadline.isForever() && deadline.hasExpired()))) {
             process.terminate();
             terminated = true;
+            // A tool that ignores the polite signal must not hold a quitting application.
+            if (stopped)
+                killAfter.setRemainingTime(300);
+        }
+        if (terminated && killAfter.hasExpired()) {
+            process.kill();
+            break;
         }
     }
     process.waitForFinished(-1);

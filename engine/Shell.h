@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 /// Runs developer tools directly (no shell, no search path) and collects their output.
@@ -15,9 +16,11 @@ struct Result {
 
 /// Runs `tool` (an absolute path, resolved through the tool seam) with `args` passed one by one.
 /// `mergeErr` sends standard error into the output, otherwise it is discarded. A `timeout`
-/// above 0 terminates the tool after that many seconds.
+/// above 0 terminates the tool after that many seconds; so does raising `stop` (looked at a few
+/// times a second), for a scan that is being abandoned.
 Result run(const QString &tool, const QStringList &args, bool mergeErr = false,
-           const std::optional<QString> &cwd = std::nullopt, double timeout = 0);
+           const std::optional<QString> &cwd = std::nullopt, double timeout = 0,
+           const std::atomic<bool> *stop = nullptr);
 
 /// The tool seam: where `tool` (a default absolute path such as "/usr/bin/git") really lives.
 /// An in-process override wins; then, when TIDRA_TOOL_DIR is set and holds an executable of the

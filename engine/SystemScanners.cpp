@@ -35,7 +35,7 @@ CleanItem item(const QString &name, const QString &path, const QString &detail, 
 }
 
 // Rows whose path exists, sized through the cache, kept at or above `threshold`, in row order.
-QList<CleanItem> measuredRows(const QList<Row> &rows, qint64 threshold)
+QList<CleanItem> measuredRows(const ScanRun &run, const QList<Row> &rows, qint64 threshold)
 {
     QStringList existing;
     for (const Row &row : rows) {
@@ -44,7 +44,7 @@ QList<CleanItem> measuredRows(const QList<Row> &rows, qint64 threshold)
     }
     if (existing.isEmpty())
         return {};
-    const SizeMap sizes = cachedSizes(existing, sizeMaxAge());
+    const SizeMap sizes = run.cachedSizes(existing);
     QList<CleanItem> items;
     for (const Row &row : rows) {
         const auto it = sizes.constFind(row.path);
@@ -56,7 +56,7 @@ QList<CleanItem> measuredRows(const QList<Row> &rows, qint64 threshold)
 
 }
 
-QList<CleanItem> system()
+QList<CleanItem> system(const ScanRun &run)
 {
     const QString h = home();
     const QString caches = h + u"/Library/Caches"_s;
@@ -72,7 +72,7 @@ QList<CleanItem> system()
     // The Trash that clean-ups fill: ~/.Trash on macOS; elsewhere the freedesktop Trash, measured
     // whole (files and their info records) since emptying it removes both.
     const QString trash = Removal::userTrash();
-    const SizeMap sizes = Scanner::sizes(candidates + QStringList{logs, trash});
+    const SizeMap sizes = run.sizes(candidates + QStringList{logs, trash});
 
     QList<CleanItem> items;
     for (const QString &path : candidates) {
@@ -88,7 +88,7 @@ QList<CleanItem> system()
     return items;
 }
 
-QList<CleanItem> xcode()
+QList<CleanItem> xcode(const ScanRun &run)
 {
     const QString d = home() + u"/Library/Developer"_s;
     const QList<Row> rows{
@@ -103,10 +103,10 @@ QList<CleanItem> xcode()
         {u"Data semua simulator"_s, d + u"/CoreSimulator/Devices"_s,
          u"App dan login dalam simulator hilang. Saiz ialah anggaran."_s, Safety::Review, CleanAction::simulatorErase()},
     };
-    return measuredRows(rows, 10 * MiB);
+    return measuredRows(run, rows, 10 * MiB);
 }
 
-QList<CleanItem> dev()
+QList<CleanItem> dev(const ScanRun &run)
 {
     const QString h = home();
     QList<Row> rows{
@@ -129,7 +129,7 @@ QList<CleanItem> dev()
             rows.append({u"Emulator "_s + name.chopped(4), avd + u'/' + name, u"Emulator Android, perlu dicipta semula"_s,
                          Safety::Review, CleanAction::del()});
     }
-    return measuredRows(rows, 20 * MiB);
+    return measuredRows(run, rows, 20 * MiB);
 }
 
 }

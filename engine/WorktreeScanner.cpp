@@ -24,9 +24,9 @@ bool isDir(const QString &path)
 
 // git's linked worktrees, written as the home folder is spelled (so a folder that holds one is
 // recognised, and locked, by every other category), then the agent folders not yet among them.
-QStringList worktreesOf(const QString &repo)
+QStringList worktreesOf(const ScanRun &run, const QString &repo)
 {
-    QStringList paths = Git::linkedWorktrees(repo);
+    QStringList paths = Git::linkedWorktrees(repo, run.stopFlag());
     const QString agents = repo + u"/.claude/worktrees"_s;
     for (const QString &name : children(agents)) {
         const QString path = agents + u'/' + name;
@@ -37,22 +37,24 @@ QStringList worktreesOf(const QString &repo)
 }
 
 
-CleanItem itemFor(const QString &repo, const QString &worktree, const std::optional<QString> &branch, qint64 size)
+CleanItem itemFor(const ScanRun &run, const QString &repo, const QString &worktree, const std::optional<QString> &branch,
+                  qint64 size)
 {
-    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
+    const std::atomic<bool> *stop = run.stopFlag();
+    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, stop);
     const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
     const QString branchText = head.out.trimmed();
 
-    const QString status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out;
+    const QString status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}, stop).out;
     const int uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
 
     bool merged = false;
     int unpushed = 0;
     if (valid) {
-        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}).status == 0) {
+        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop).status == 0) {
             merged = true;
         } else {
-            const Shell::Result ahead = Git::run(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
+            const Shell::Result ahead = Git::run(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s}, stop);
             if (ahead.status == 0)
                 unpushed = ahead.out.trimmed().toInt();   // 0 when it is not a number
         }
@@ -88,7 +90,7 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const std::optio
 
 }
 
-QList<CleanItem> worktrees()
+QList<CleanItem> worktrees(const ScanRun &run)
 {
     const QString h = home();
 
@@ -108,7 +110,9 @@ QList<CleanItem> worktrees()
     QMutex foundLock;
     Parallel::forEach(repos.size(), [&](qsizetype i) {
         const QString &repo = repos.at(i);
-        const QStringList paths = worktreesOf(repo);
+        if (run.stopped())
+            return;
+        const QStringList paths = worktreesOf(run, repo);
         QMutexLocker locker(&foundLock);
         for (const QString &path : paths)
             found.append({repo, path});
@@ -120,16 +124,18 @@ QList<CleanItem> worktrees()
     QStringList paths;
     for (const Found &f : std::as_const(found)) {
         if (!branches.contains(f.repo))
-            branches.insert(f.repo, Git::defaultBranch(f.repo));
+            branches.insert(f.repo, Git::defaultBranch(f.repo, run.stopFlag()));
         paths.append(f.worktree);
     }
-    const SizeMap sized = cachedSizes(paths, worktreeSizeMaxAge);
+    const SizeMap sized = run.cachedSizes(paths, worktreeSizeMaxAge);
 
     QList<CleanItem> items;
     QMutex itemsLock;
     Parallel::forEach(found.size(), [&](qsizetype i) {
+        if (run.stopped())
+            return;
         const Found &f = found.at(i);
-        CleanItem item = itemFor(f.repo, f.worktree, branches.value(f.repo), sized.value(f.worktree, 0));
+        CleanItem item = itemFor(run, f.repo, f.worktree, branches.value(f.repo), sized.value(f.worktree, 0));
         QMutexLocker locker(&itemsLock);
         items.append(std::move(item));
     });

@@ -7,10 +7,12 @@
 #include "engine/Store.h"
 
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +50,8 @@ private slots:
     void cachedSizesFreshRunsNothing();
     void cachedSizesFailedMeasurement();
     void nestedFanOutNeverStalls();
+    void stoppedRunEndsItsTools();
+    void runMeasuresAFolderOnce();
     void children();
 };
 
@@ -58,7 +62,7 @@ void ScannerTest::statics()
     QVERIFY(Scanner::skipTop().contains(u"Library"_s));
     QVERIFY(!Scanner::skipTop().contains(u"library"_s));
     QCOMPARE(Scanner::skipTop().size(), 9);
-    QCOMPARE(Scanner::sizeMaxAge(), 10800.0);
+    QCOMPARE(ScanRun().sizeMaxAge(), 10800.0);
 }
 
 void ScannerTest::unknownIds_data()
@@ -73,7 +77,7 @@ void ScannerTest::unknownIds()
 {
     QFETCH(QString, id);
     TempHome home({u"Library/Caches/Big=" + QString::number(30 * MiB)});
-    QVERIFY(Scanner::scan(id).isEmpty());
+    QVERIFY(ScanRun().scan(id).isEmpty());
 }
 
 void ScannerTest::sizesAreAllocatedBytes()
@@ -178,6 +182,42 @@ void ScannerTest::cachedSizesFailedMeasurement()
 
 // The category jobs fill the global pool and each fans out again; nested loops on the engine's
 // own pool must still finish.
+void ScannerTest::stoppedRunEndsItsTools()
+{
+    // Quitting during a scan: a measurement that would take minutes ends when the run stops,
+    // and what it did not finish is absent rather than 0.
+    TempHome home({u".gradle/caches/x"_s, u".npm/_cacache/y"_s});
+    fakeTool(home(u"bin"_s), u"/usr/bin/du"_s, "exec sleep 600\nprintf '1\\t%s\\n' \"$2\"\n");
+    auto run = std::make_shared<ScanRun>(0);
+    std::atomic<bool> done{false};
+    QList<CleanItem> items{CleanItem{}};
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        items = run->scan(u"dev"_s);
+        done = true;
+    }));
+    worker->start();
+    QTest::qWait(300);
+    QVERIFY(!done);
+    run->stop();
+    QVERIFY(worker->wait(20000));
+    QVERIFY(items.isEmpty());
+    QVERIFY(SizeCache::any({home(u".gradle/caches"_s)}).isEmpty());
+}
+
+void ScannerTest::runMeasuresAFolderOnce()
+{
+    // Two categories measuring one folder in the same run walk it once.
+    TempHome home({u"a/x"_s});
+    const QString log = home(u"du.log"_s);
+    fakeTool(home(u"bin"_s), u"/usr/bin/du"_s, "echo \"$2\" >> '" + log.toUtf8() + "'\nprintf '8\\t%s\\n' \"$2\"\n");
+    ScanRun run;
+    QCOMPARE(run.sizes({home(u"a"_s)}).value(home(u"a"_s)), 8 * 1024);
+    QCOMPARE(run.sizes({home(u"a"_s)}).value(home(u"a"_s)), 8 * 1024);
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().count('\n'), 1);
+}
+
 void ScannerTest::nestedFanOutNeverStalls()
 {
     TempHome home({u"a=" + QString::number(MiB)});

@@ -125,7 +125,7 @@ void SystemScannersTest::systemItems()
     home.allocate(u"Library/Caches/Tool/blob"_s, 25 * MiB);
     folderOf(home, u"Library/Logs"_s, 6 * MiB);
     folderOf(home, trashFolder(home), 40 * MiB);
-    const QList<CleanItem> items = Scanner::scan(u"system"_s);
+    const QList<CleanItem> items = ScanRun().scan(u"system"_s);
     QCOMPARE(names(items), (QStringList{u"Trash"_s, u"Tool"_s, u"Log aplikasi"_s}));   // largest first
 
     const CleanItem &trash = items[0], &tool = items[1], &logs = items[2];
@@ -184,7 +184,7 @@ void SystemScannersTest::equalSizesKeepListingOrder()
     home.allocate(u"Library/Caches/big"_s, 30 * MiB);
     QStringList listed = Scanner::children(home(u"Library/Caches"_s));
     listed.removeAll(u"big"_s);
-    QCOMPARE(names(Scanner::scan(u"system"_s)), QStringList{u"big"_s} + listed);
+    QCOMPARE(names(ScanRun().scan(u"system"_s)), QStringList{u"big"_s} + listed);
 }
 
 void SystemScannersTest::xcodeMissingDeveloperFolder()
@@ -192,7 +192,7 @@ void SystemScannersTest::xcodeMissingDeveloperFolder()
     TempHome home({u"Library/Caches/"_s});
     const QString log = home(u"du.log"_s);
     countDu(home, log);
-    QVERIFY(Scanner::scan(u"xcode"_s).isEmpty());
+    QVERIFY(ScanRun().scan(u"xcode"_s).isEmpty());
     QCOMPARE(duRuns(log), 0);
 }
 
@@ -205,7 +205,7 @@ void SystemScannersTest::xcodeRows()
     folderOf(home, d + u"CoreSimulator/Caches"_s, 12 * MiB);
     folderOf(home, d + u"Xcode/Archives"_s, 14 * MiB);
     folderOf(home, d + u"CoreSimulator/Devices"_s, 16 * MiB);
-    const QList<CleanItem> items = Scanner::scan(u"xcode"_s);
+    const QList<CleanItem> items = ScanRun().scan(u"xcode"_s);
     QCOMPARE(names(items), (QStringList{u"Data semua simulator"_s, u"Xcode Archives"_s, u"Cache simulator"_s, u"DerivedData"_s}));
 
     const CleanItem *sims = byName(items, u"Data semua simulator"_s), *archives = byName(items, u"Xcode Archives"_s),
@@ -228,7 +228,7 @@ void SystemScannersTest::xcodeRows()
     QCOMPARE(SizeCache::any({derived->path}).value(derived->path), 10 * MiB);
     const QString log = home(u"du.log"_s);
     countDu(home, log);
-    QCOMPARE(Scanner::scan(u"xcode"_s).size(), 4);
+    QCOMPARE(ScanRun().scan(u"xcode"_s).size(), 4);
     QCOMPARE(duRuns(log), 0);
 }
 
@@ -244,7 +244,7 @@ void SystemScannersTest::devRows()
     home.allocate(u".cache/.hidden"_s, 30 * MiB);
     folderOf(home, u".android/avd/Pixel_7.avd"_s, 23 * MiB);
     home.allocate(u".android/avd/Pixel_7.ini"_s, 30 * MiB);
-    const QList<CleanItem> items = Scanner::scan(u"dev"_s);
+    const QList<CleanItem> items = ScanRun().scan(u"dev"_s);
     QStringList got = names(items);
     got.sort();
     QCOMPARE(got, (QStringList{u"Dart pub cache"_s, u"Emulator Pixel_7"_s, u"Gradle cache"_s, u"Sesi Codex"_s,
@@ -270,7 +270,7 @@ void SystemScannersTest::devRows()
         QCOMPARE(i.action.kind, CleanAction::Delete);
 
     // The Yarn cache is also a system cache; the scan-wide de-duplication settles which one stays.
-    QVERIFY(byName(Scanner::scan(u"system"_s), u"Yarn"_s));
+    QVERIFY(byName(ScanRun().scan(u"system"_s), u"Yarn"_s));
 }
 
 QTEST_GUILESS_MAIN(SystemScannersTest)

@@ -138,7 +138,7 @@ void WorktreeScannerTest::statuses()
     QCOMPARE(agent->path, home(u"proj/.claude/worktrees/agent-1"_s));
 
     // The scanner core puts safe first, locked last.
-    const QList<CleanItem> ordered = Scanner::scan(u"worktree"_s);
+    const QList<CleanItem> ordered = ScanRun().scan(u"worktree"_s);
     QCOMPARE(ordered.size(), 7);
     QCOMPARE(ordered.first().safety, Safety::Safe);
     QCOMPARE(ordered.last().safety, Safety::Locked);
@@ -211,9 +211,7 @@ void WorktreeScannerTest::sizesKeptSixHours()
     Clock::set(t0);
     SizeCache::put({{home(u"proj-w"_s), 777}});
     Clock::set(t0.addSecs(21600));
-    Scanner::setSizeMaxAge(900);
-    const QList<CleanItem> items = Scanner::worktrees();
-    Scanner::setSizeMaxAge(10800);
+    const QList<CleanItem> items = Scanner::worktrees(ScanRun(900));
     Clock::set(std::nullopt);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.first().size, 777);
