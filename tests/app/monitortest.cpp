@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "engine/Clock.h"
@@ -218,5 +219,5 @@ void MonitorTest::startsOnce()
     QCOMPARE(notices.sent.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(MonitorTest)
+TIDRA_TEST_GUILESS_MAIN(MonitorTest)
 #include "monitortest.moc"

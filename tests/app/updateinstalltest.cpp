@@ -1,5 +1,6 @@
 #include "HttpStub.h"
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/UpdateInstall.h"
 #include "engine/Shell.h"
@@ -356,5 +357,5 @@ void UpdateInstallTest::neverReplacesWhatItCannot()
     QCOMPARE(t.quits, 0);
 }
 
-QTEST_GUILESS_MAIN(UpdateInstallTest)
+TIDRA_TEST_GUILESS_MAIN(UpdateInstallTest)
 #include "updateinstalltest.moc"

@@ -1,3 +1,5 @@
+#include "TestMain.h"
+
 #include "engine/Catalog.h"
 #include "engine/Dedupe.h"
 
@@ -161,5 +163,5 @@ void DedupeTest::holderOfWorktreeLocked()
     QVERIFY(home.items[1].selected);
 }
 
-QTEST_GUILESS_MAIN(DedupeTest)
+TIDRA_TEST_GUILESS_MAIN(DedupeTest)
 #include "dedupetest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/AppSupport.h"
 #include "engine/Prefs.h"
@@ -163,5 +164,5 @@ void StoreTest::keysKeptExactly()
     QCOMPARE(reread.stringValue(u"mirelo.lang"_s), u"en"_s);
 }
 
-QTEST_GUILESS_MAIN(StoreTest)
+TIDRA_TEST_GUILESS_MAIN(StoreTest)
 #include "storetest.moc"

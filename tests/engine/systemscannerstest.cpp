@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -237,5 +238,5 @@ void SystemScannersTest::devRows()
     QVERIFY(byName(Scanner::scan(u"system"_s), u"Yarn"_s));
 }
 
-QTEST_GUILESS_MAIN(SystemScannersTest)
+TIDRA_TEST_GUILESS_MAIN(SystemScannersTest)
 #include "systemscannerstest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/ByteFormat.h"
 #include "engine/History.h"
@@ -386,5 +387,5 @@ void SimStateTest::missingTool()
     QVERIFY(state.message().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(SimStateTest)
+TIDRA_TEST_GUILESS_MAIN(SimStateTest)
 #include "simstatetest.moc"

@@ -1,5 +1,6 @@
 #include "GitFixture.h"
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Shell.h"
 #include "hub/HubScan.h"
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WorktreesTest)
+TIDRA_TEST_GUILESS_MAIN(WorktreesTest)
 #include "worktreestest.moc"

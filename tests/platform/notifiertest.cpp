@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "platform/Bundle.h"
 #include "platform/Notifier.h"
@@ -176,5 +177,5 @@ void NotifierTest::postsEachNotice()
     QDBusConnection::disconnectFromBus(u"fake-service"_s);
 }
 
-QTEST_GUILESS_MAIN(NotifierTest)
+TIDRA_TEST_GUILESS_MAIN(NotifierTest)
 #include "notifiertest.moc"

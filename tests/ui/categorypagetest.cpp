@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "engine/Catalog.h"
@@ -569,5 +570,5 @@ void CategoryPageTest::tenThousandItemsAreRowsNotWidgets()
     QVERIFY(sheet.findChildren<QWidget *>().size() < 50);
 }
 
-QTEST_MAIN(CategoryPageTest)
+TIDRA_TEST_MAIN(CategoryPageTest)
 #include "categorypagetest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "engine/ByteFormat.h"
@@ -316,5 +317,5 @@ void OverviewTest::diskPercent()
     QCOMPARE(DiskRing::arcFraction(fraction), arc);
 }
 
-QTEST_MAIN(OverviewTest)
+TIDRA_TEST_MAIN(OverviewTest)
 #include "overviewtest.moc"
