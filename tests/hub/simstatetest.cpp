@@ -299,7 +299,7 @@ void SimStateTest::runningDevicesUntouched()
     state.deleteDevice(device(state, D3));
     state.erase(device(state, D4));
     state.deleteDevice(device(state, D4));
-    QTest::qWait(100);
+    QVERIFY(!busy.wait(100));
     QCOMPARE(busy.size(), 0);
     QCOMPARE(message.size(), 0);
     QCOMPARE(calls().size(), before);

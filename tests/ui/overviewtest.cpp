@@ -262,12 +262,12 @@ void OverviewTest::redrawsOnlyForWhatItReads()
     f.state->select(u"dev"_s, [](const CleanItem &) { return true; });
     f.state->refreshDisk();
     QVERIFY(refreshes.wait(5000));
-    QTest::qWait(50);
+    QVERIFY(!refreshes.wait(100));
     QCOMPARE(refreshes.count(), 1);
     // Neither the hub's live status nor the scan's progress counts are shown here.
     emit f.hub.liveChanged();
     emit f.state->scanProgressChanged();
-    QTest::qWait(50);
+    QVERIFY(!refreshes.wait(100));
     QCOMPARE(refreshes.count(), 1);
 }
 
