@@ -38,8 +38,8 @@ QString safetyWord(Safety s)
 QList<CleanCategory> build(const QStringList &items)
 {
     QList<CleanCategory> categories = Catalog::blank();
-    for (const QString &spec : items) {
-        const QStringList w = spec.split(u' ');
+    for (const QString &line : items) {
+        const QStringList w = line.split(u' ');
         CleanItem item;
         item.name = w[1].section(u'/', -1);
         item.path = w[1];

@@ -41,7 +41,7 @@ QDateTime day(int y, int m, int d)
     return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC);
 }
 
-struct Spec {
+struct FixtureItem {
     QString name;
     qint64 size;
     Safety safety;
@@ -53,7 +53,7 @@ struct Spec {
 
 // The fixture category: each item is a real file under Downloads, so the state keeps it when it
 // loads the saved scan and a clean-up really removes it.
-QList<Spec> fixture()
+QList<FixtureItem> fixture()
 {
     return {
         {u"alpha.dmg"_s, 300, Safety::Safe, u"Pemasang"_s, day(2024, 1, 10), day(2024, 3, 1)},
@@ -65,13 +65,13 @@ QList<Spec> fixture()
     };
 }
 
-// Saves `specs` as the last scan of the Downloads category, before any state exists.
-void saveCategory(const TempHome &home, const QList<Spec> &specs, const QString &id = kCategory)
+// Saves `rows` as the last scan of the Downloads category, before any state exists.
+void saveCategory(const TempHome &home, const QList<FixtureItem> &rows, const QString &id = kCategory)
 {
     ScanSnapshot snap;
     snap.date = Clock::now();
     QList<CleanItem> items;
-    for (const Spec &s : specs) {
+    for (const FixtureItem &s : rows) {
         home.write(u"Downloads/"_s + s.name, QByteArray(int(s.size), 'x'));
         CleanItem item;
         item.name = s.name;
@@ -282,10 +282,10 @@ void CategoryPageTest::controlsEditTheFilter()
 void CategoryPageTest::chipsAndCounts()
 {
     TempHome home;
-    QList<Spec> specs = fixture();
-    specs[0].selected = true;   // alpha.dmg, Pemasang
-    specs[5].selected = true;   // file 2.pdf, Dokumen
-    saveCategory(home, specs);
+    QList<FixtureItem> rows = fixture();
+    rows[0].selected = true;   // alpha.dmg, Pemasang
+    rows[5].selected = true;   // file 2.pdf, Dokumen
+    saveCategory(home, rows);
     AppState state;
     CategoryPage page(state, kCategory);
     page.resize(1000, 700);
@@ -372,9 +372,9 @@ void CategoryPageTest::contentFollowsTheCategory()
 void CategoryPageTest::scanDisablesCleanAndShowsProgress()
 {
     TempHome home;
-    QList<Spec> specs = fixture();
-    specs[0].selected = true;
-    saveCategory(home, specs);
+    QList<FixtureItem> rows = fixture();
+    rows[0].selected = true;
+    saveCategory(home, rows);
     AppState state;
     CategoryPage page(state, kCategory);
     CategoryPage unscanned(state, u"big"_s);
@@ -470,9 +470,9 @@ void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems()
 {
     QFETCH(bool, toTrash);
     TempHome home;
-    QList<Spec> specs = fixture();
-    specs[5].selected = true;   // file 2.pdf: selected, but hidden by the search below
-    saveCategory(home, specs);
+    QList<FixtureItem> rows = fixture();
+    rows[5].selected = true;   // file 2.pdf: selected, but hidden by the search below
+    saveCategory(home, rows);
     AppState state;
     CategoryPage page(state, kCategory);
     page.resize(1000, 700);
