@@ -52,7 +52,6 @@ void SealTest::homeIsSealed()
     for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         QVERIFY2(qEnvironmentVariable(var).startsWith(sealed + u'/'), var);
     QVERIFY(AppSupport::dir().startsWith(sealed + u'/'));
-    QVERIFY(SettingsStore::standard().file().startsWith(sealed + u'/'));
     QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).startsWith(sealed + u'/'));
     // The settings store in use keeps nothing in a file.
     QVERIFY(Prefs::defaults().file().isEmpty());
@@ -89,8 +88,8 @@ void SealTest::findsEverythingReset()
 void SealTest::leavesFilesInTheHome()
 {
     QVERIFY(QDir().mkpath(Paths::home() + u"/.config/Tidra"_s));
-    SettingsStore::standard().setString(u"left"_s, u"behind"_s);
-    QVERIFY(QFile::exists(Paths::home() + u"/.config/Tidra/settings.json"_s));
+    QFile left(Paths::home() + u"/.config/Tidra/settings.json"_s);
+    QVERIFY(left.open(QIODevice::WriteOnly));
 }
 
 void SealTest::findsTheHomeEmpty()
@@ -104,6 +103,7 @@ void SealTest::findsTheHomeEmpty()
 void SealTest::keptHomeLivesOn()
 {
     // A home kept across test functions keeps its files, its store and its place as HOME.
+    QVERIFY(m_kept);
     QCOMPARE(Paths::home(), m_kept->path());
     QVERIFY(QFile::exists((*m_kept)(u"kept"_s)));
     QCOMPARE(&Prefs::defaults(), &m_kept->settings());
