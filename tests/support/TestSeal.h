@@ -22,11 +22,12 @@ class SettingsStore;
 /// removal hook, the tool overrides, the settings store, and those of the higher libraries the
 /// program links (see `addReset`). The sealed home is emptied at the same points.
 ///
-/// TempHome is the scratch home on top of it: while one is alive its settings store is the one
-/// in use, and it keeps its store and files across test functions when a program keeps it for
-/// its whole run (made in `initTestCase()`). Anything else a test sets up in `initTestCase()`
-/// that is a process-wide value (fake tools, a fixed clock...) is undone before the first test
-/// function: set those in `init()` or in the test itself.
+/// TempHome is the scratch home on top of it: while one is alive, HOME and XDG_* point into it and
+/// its settings store is the one in use, and a program that keeps one for its whole run (made in
+/// `initTestCase()`) keeps its files and store across test functions. Anything else a test sets
+/// up in `initTestCase()` (fake tools, a fixed clock, files written straight into the sealed
+/// home...) is undone before the first test function: set it in `init()` or in the test itself.
+/// Environment variables other than the home's, and QLocale::setDefault, are left as a test sets them.
 class TestSeal final
 {
 public:
