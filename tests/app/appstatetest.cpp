@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "engine/Exclusions.h"
@@ -314,5 +315,5 @@ void AppStateTest::derivedFigures()
     QVERIFY(ScanSnapshot::load());
 }
 
-QTEST_GUILESS_MAIN(AppStateTest)
+TIDRA_TEST_GUILESS_MAIN(AppStateTest)
 #include "appstatetest.moc"

@@ -1,6 +1,7 @@
 // The process entry: which mode the command line selects, run as the built program.
 #include "HttpStub.h"
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/Modes.h"
 #include "app/Updater.h"
@@ -111,5 +112,5 @@ void EntryTest::commandLine()
     QTEST(tidra.exitCode(), "status");
 }
 
-QTEST_GUILESS_MAIN(EntryTest)
+TIDRA_TEST_GUILESS_MAIN(EntryTest)
 #include "entrytest.moc"

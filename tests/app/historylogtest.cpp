@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/HistoryLog.h"
 #include "engine/Clock.h"
@@ -97,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HistoryLogTest)
+TIDRA_TEST_GUILESS_MAIN(HistoryLogTest)
 #include "historylogtest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "app/LowDisk.h"
@@ -236,5 +237,5 @@ void MonitorTest::startsOnce()
     QCOMPARE(m.sent.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(MonitorTest)
+TIDRA_TEST_GUILESS_MAIN(MonitorTest)
 #include "monitortest.moc"

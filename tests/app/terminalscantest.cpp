@@ -1,5 +1,6 @@
 // The --scan mode run as a child process on a fixture home, its report compared line by line.
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/TerminalScan.h"
 #include "engine/ByteFormat.h"
@@ -215,5 +216,5 @@ void TerminalScanTest::checkLine()
     QTEST(TerminalScan::checkLine(categories), "line");
 }
 
-QTEST_GUILESS_MAIN(TerminalScanTest)
+TIDRA_TEST_GUILESS_MAIN(TerminalScanTest)
 #include "terminalscantest.moc"

@@ -1,5 +1,6 @@
 #include "HttpStub.h"
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/UpdateInstall.h"
 #include "engine/Prefs.h"
@@ -9,7 +10,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -318,8 +321,11 @@ void UpdateInstallTest::keepsOldBundleWhenCopyFails()
     QCOMPARE(kept.size(), 1);
     QVERIFY(kept.first().startsWith(u"mirelo-update-"_s));
     QCOMPARE(readAll(t.home(u"tmp/"_s + kept.first() + u"/Tidra.app/Contents/MacOS/tidra"_s)), QByteArray("new"));
-    QTest::qWait(100);
+    // The launch would run in the background of the script: nothing appears in the home later either.
+    QFileSystemWatcher watcher({t.home.path()});
+    QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
     QVERIFY(!QFile::exists(t.home(u"launched"_s)));
+    QVERIFY(!changed.wait(200));
 }
 
 void UpdateInstallTest::neverReplacesWhatItCannot_data()
@@ -357,5 +363,5 @@ void UpdateInstallTest::neverReplacesWhatItCannot()
     QCOMPARE(t.quits, 0);
 }
 
-QTEST_GUILESS_MAIN(UpdateInstallTest)
+TIDRA_TEST_GUILESS_MAIN(UpdateInstallTest)
 #include "updateinstalltest.moc"

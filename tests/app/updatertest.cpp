@@ -1,5 +1,6 @@
 #include "HttpStub.h"
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/Updater.h"
 #include "engine/Prefs.h"
@@ -207,5 +208,5 @@ void UpdaterTest::downloadDomains()
     QCOMPARE(Updater::parse(uR"({"tag_name": "9"})"_s, u"1"_s).info.url, u"http://127.0.0.1:8080/oskrenta/Tidra/releases"_s);
 }
 
-QTEST_GUILESS_MAIN(UpdaterTest)
+TIDRA_TEST_GUILESS_MAIN(UpdaterTest)
 #include "updatertest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Cleaner.h"
 #include "engine/Removal.h"
@@ -360,5 +361,5 @@ void CleanerTest::simulatorErase()
              (SizeMap{{home(u"Music"_s), 1}}));
 }
 
-QTEST_GUILESS_MAIN(CleanerTest)
+TIDRA_TEST_GUILESS_MAIN(CleanerTest)
 #include "cleanertest.moc"

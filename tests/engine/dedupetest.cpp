@@ -1,3 +1,5 @@
+#include "TestMain.h"
+
 #include "engine/Catalog.h"
 #include "engine/Dedupe.h"
 
@@ -36,8 +38,8 @@ QString safetyWord(Safety s)
 QList<CleanCategory> build(const QStringList &items)
 {
     QList<CleanCategory> categories = Catalog::blank();
-    for (const QString &spec : items) {
-        const QStringList w = spec.split(u' ');
+    for (const QString &line : items) {
+        const QStringList w = line.split(u' ');
         CleanItem item;
         item.name = w[1].section(u'/', -1);
         item.path = w[1];
@@ -161,5 +163,5 @@ void DedupeTest::holderOfWorktreeLocked()
     QVERIFY(home.items[1].selected);
 }
 
-QTEST_GUILESS_MAIN(DedupeTest)
+TIDRA_TEST_GUILESS_MAIN(DedupeTest)
 #include "dedupetest.moc"

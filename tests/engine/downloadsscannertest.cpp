@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Clock.h"
 #include "engine/Lang.h"
@@ -166,5 +167,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DownloadsScannerTest)
+TIDRA_TEST_GUILESS_MAIN(DownloadsScannerTest)
 #include "downloadsscannertest.moc"

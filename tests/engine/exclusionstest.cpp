@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Exclusions.h"
 #include "engine/Prefs.h"
@@ -109,5 +110,5 @@ void ExclusionsTest::filter()
     QCOMPARE(kept, (QStringList{u"/u/keep1"_s, u"/u/keep2"_s}));
 }
 
-QTEST_GUILESS_MAIN(ExclusionsTest)
+TIDRA_TEST_GUILESS_MAIN(ExclusionsTest)
 #include "exclusionstest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Clock.h"
 #include "engine/History.h"
@@ -202,5 +203,5 @@ void HistoryTest::daysAroundMidnight()
     QCOMPARE(History::byDay(History::all(), QTimeZone(0)).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(HistoryTest)
+TIDRA_TEST_GUILESS_MAIN(HistoryTest)
 #include "historytest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Lang.h"
 #include "engine/Removal.h"
@@ -201,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HomeScannerTest)
+TIDRA_TEST_GUILESS_MAIN(HomeScannerTest)
 #include "homescannertest.moc"

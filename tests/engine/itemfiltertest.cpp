@@ -1,3 +1,5 @@
+#include "TestMain.h"
+
 #include "engine/ItemFilter.h"
 #include "engine/Lang.h"
 
@@ -164,5 +166,5 @@ void ItemFilterTest::sortLabels()
     QCOMPARE(itemSortFromLabel(u"saiz"_s), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(ItemFilterTest)
+TIDRA_TEST_GUILESS_MAIN(ItemFilterTest)
 #include "itemfiltertest.moc"

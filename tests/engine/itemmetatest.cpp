@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/ItemMeta.h"
 
@@ -145,5 +146,5 @@ void ItemMetaTest::orderKept()
     }
 }
 
-QTEST_GUILESS_MAIN(ItemMetaTest)
+TIDRA_TEST_GUILESS_MAIN(ItemMetaTest)
 #include "itemmetatest.moc"

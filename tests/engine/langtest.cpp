@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Clock.h"
 #include "engine/DateText.h"
@@ -329,5 +330,5 @@ private:
     std::unique_ptr<TempHome> m_home;
 };
 
-QTEST_GUILESS_MAIN(LangTest)
+TIDRA_TEST_GUILESS_MAIN(LangTest)
 #include "langtest.moc"

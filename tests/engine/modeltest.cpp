@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/ByteFormat.h"
 #include "engine/Catalog.h"
@@ -239,5 +240,5 @@ void ModelTest::byteText()
     QCOMPARE(formatBytes(bytes), text);
 }
 
-QTEST_GUILESS_MAIN(ModelTest)
+TIDRA_TEST_GUILESS_MAIN(ModelTest)
 #include "modeltest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -189,5 +190,5 @@ void NodeBigTest::bigFileItem()
     QVERIFY(!QFile::exists(ran));
 }
 
-QTEST_GUILESS_MAIN(NodeBigTest)
+TIDRA_TEST_GUILESS_MAIN(NodeBigTest)
 #include "nodebigtest.moc"

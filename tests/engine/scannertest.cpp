@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Clock.h"
 #include "engine/Parallel.h"
@@ -246,5 +247,5 @@ void ScannerTest::children()
     QVERIFY(Scanner::children(home(u"missing"_s)).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(ScannerTest)
+TIDRA_TEST_GUILESS_MAIN(ScannerTest)
 #include "scannertest.moc"

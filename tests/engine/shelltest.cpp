@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Shell.h"
 
@@ -99,5 +100,5 @@ void ShellTest::seam()
     qunsetenv("TIDRA_TOOL_DIR");
 }
 
-QTEST_GUILESS_MAIN(ShellTest)
+TIDRA_TEST_GUILESS_MAIN(ShellTest)
 #include "shelltest.moc"

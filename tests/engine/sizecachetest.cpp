@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Clock.h"
 #include "engine/SizeCache.h"
@@ -133,5 +134,5 @@ void SizeCacheTest::readBackFromFile()
     QVERIFY(SizeCache::fresh({u"/big"_s}, 59.5).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(SizeCacheTest)
+TIDRA_TEST_GUILESS_MAIN(SizeCacheTest)
 #include "sizecachetest.moc"

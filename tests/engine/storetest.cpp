@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/AppSupport.h"
 #include "engine/Prefs.h"
@@ -209,5 +210,5 @@ void StoreTest::swappedStoreTakesEveryKey()
     QCOMPARE(Prefs::get(Prefs::language), u"ms"_s);
 }
 
-QTEST_GUILESS_MAIN(StoreTest)
+TIDRA_TEST_GUILESS_MAIN(StoreTest)
 #include "storetest.moc"

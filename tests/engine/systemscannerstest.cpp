@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Cleaner.h"
 #include "engine/Removal.h"
@@ -273,5 +274,5 @@ void SystemScannersTest::devRows()
     QVERIFY(byName(ScanRun().scan(u"system"_s), u"Yarn"_s));
 }
 
-QTEST_GUILESS_MAIN(SystemScannersTest)
+TIDRA_TEST_GUILESS_MAIN(SystemScannersTest)
 #include "systemscannerstest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Catalog.h"
 #include "engine/Clock.h"
@@ -255,5 +256,5 @@ void WorktreeScannerTest::homeThroughLink()
     QCOMPARE(categories[5].items.first().safety, Safety::Locked);
 }
 
-QTEST_GUILESS_MAIN(WorktreeScannerTest)
+TIDRA_TEST_GUILESS_MAIN(WorktreeScannerTest)
 #include "worktreescannertest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Lang.h"
 #include "hub/Ago.h"
@@ -44,5 +45,5 @@ void AgoTest::texts()
     QCOMPARE(ago(date, now), text);
 }
 
-QTEST_GUILESS_MAIN(AgoTest)
+TIDRA_TEST_GUILESS_MAIN(AgoTest)
 #include "agotest.moc"

@@ -1,5 +1,6 @@
 #include "GitFixture.h"
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Shell.h"
 #include "hub/HubScan.h"
@@ -246,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppsTest)
+TIDRA_TEST_GUILESS_MAIN(AppsTest)
 #include "appstest.moc"

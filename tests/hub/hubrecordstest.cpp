@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Store.h"
 #include "hub/HubSnapshot.h"
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HubRecordsTest)
+TIDRA_TEST_GUILESS_MAIN(HubRecordsTest)
 #include "hubrecordstest.moc"

@@ -1,5 +1,6 @@
 #include "GitFixture.h"
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Exclusions.h"
 #include "engine/History.h"
@@ -207,5 +208,5 @@ void HubStateTest::derivedFigures()
     QCOMPARE(hub.safeWorktrees().first().path, home(u"ok"_s));
 }
 
-QTEST_GUILESS_MAIN(HubStateTest)
+TIDRA_TEST_GUILESS_MAIN(HubStateTest)
 #include "hubstatetest.moc"

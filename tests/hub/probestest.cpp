@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/IsoDate.h"
 #include "engine/Shell.h"
@@ -185,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ProbesTest)
+TIDRA_TEST_GUILESS_MAIN(ProbesTest)
 #include "probestest.moc"

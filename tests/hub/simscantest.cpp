@@ -1,3 +1,5 @@
+#include "TestMain.h"
+
 #include "hub/SimScan.h"
 
 #include <QFile>
@@ -252,5 +254,5 @@ void SimScanTest::runtimeOrder()
     QCOMPARE(ids, (QStringList{u"a"_s, u"b"_s, u"m"_s, u"z"_s}));
 }
 
-QTEST_GUILESS_MAIN(SimScanTest)
+TIDRA_TEST_GUILESS_MAIN(SimScanTest)
 #include "simscantest.moc"

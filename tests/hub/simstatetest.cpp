@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/ByteFormat.h"
 #include "engine/History.h"
@@ -298,7 +299,7 @@ void SimStateTest::runningDevicesUntouched()
     state.deleteDevice(device(state, D3));
     state.erase(device(state, D4));
     state.deleteDevice(device(state, D4));
-    QTest::qWait(100);
+    QVERIFY(!busy.wait(100));
     QCOMPARE(busy.size(), 0);
     QCOMPARE(message.size(), 0);
     QCOMPARE(calls().size(), before);
@@ -386,5 +387,5 @@ void SimStateTest::missingTool()
     QVERIFY(state.message().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(SimStateTest)
+TIDRA_TEST_GUILESS_MAIN(SimStateTest)
 #include "simstatetest.moc"

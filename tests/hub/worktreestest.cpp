@@ -1,5 +1,6 @@
 #include "GitFixture.h"
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Paths.h"
 #include "engine/Shell.h"
@@ -209,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(WorktreesTest)
+TIDRA_TEST_GUILESS_MAIN(WorktreesTest)
 #include "worktreestest.moc"

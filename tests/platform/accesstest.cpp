@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "platform/Access.h"
 
@@ -37,5 +38,5 @@ void AccessTest::fullDisk()
     QTEST(Access::fullDisk(), "access");
 }
 
-QTEST_GUILESS_MAIN(AccessTest)
+TIDRA_TEST_GUILESS_MAIN(AccessTest)
 #include "accesstest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "platform/Bundle.h"
 #include "platform/LoginItem.h"
@@ -117,5 +118,5 @@ void LoginItemTest::unwritableFolder()
     QVERIFY(!LoginItem::enabled());
 }
 
-QTEST_GUILESS_MAIN(LoginItemTest)
+TIDRA_TEST_GUILESS_MAIN(LoginItemTest)
 #include "loginitemtest.moc"

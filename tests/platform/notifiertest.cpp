@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "platform/Bundle.h"
 #include "platform/Notifier.h"
@@ -7,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,12 +24,16 @@ public:
     QList<QStringList> shown;   ///< app name, summary, body of each Notify call
     QList<uint> replacing;
 
+signals:
+    void notified();
+
 public slots:
     uint Notify(const QString &app, uint replacesId, const QString &, const QString &summary, const QString &body,
                 const QStringList &, const QVariantMap &, int)
     {
         shown.append({app, summary, body});
         replacing.append(replacesId);
+        emit notified();
         return uint(shown.size());
     }
     QStringList GetCapabilities() { return {u"body"_s}; }
@@ -133,8 +139,9 @@ void NotifierTest::outsideBundle()
     std::optional<bool> answer;
     Notifier::requestAuth([&answer](bool granted) { answer = granted; });
     QCOMPARE(answer, std::optional(false));
+    QSignalSpy notified(&fake, &FakeNotifications::notified);
     Notifier::send(u"Ruang cakera rendah"_s, u"body"_s);
-    QTest::qWait(300);
+    QVERIFY(!notified.wait(300));
     QVERIFY(fake.shown.isEmpty());
     owner.unregisterService(u"org.freedesktop.Notifications"_s);
     QDBusConnection::disconnectFromBus(u"fake-service"_s);
@@ -176,5 +183,5 @@ void NotifierTest::postsEachNotice()
     QDBusConnection::disconnectFromBus(u"fake-service"_s);
 }
 
-QTEST_GUILESS_MAIN(NotifierTest)
+TIDRA_TEST_GUILESS_MAIN(NotifierTest)
 #include "notifiertest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "platform/Opener.h"
 
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(OpenerTest)
+TIDRA_TEST_GUILESS_MAIN(OpenerTest)
 #include "openertest.moc"

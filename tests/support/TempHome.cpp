@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
-#include "engine/Prefs.h"
+#include "TestSeal.h"
+
 #include "engine/Shell.h"
 
 #include <QDir>
@@ -31,13 +32,13 @@ TempHome::TempHome(const QStringList &tree)
     qputenv("XDG_CACHE_HOME", (m_dir.path() + u"/.cache"_s).toUtf8());
     qputenv("XDG_STATE_HOME", (m_dir.path() + u"/.local/state"_s).toUtf8());
     m_settings = std::make_unique<SettingsStore>(m_dir.path() + u"/.config/Tidra/scratch-settings.json"_s);
-    Prefs::setDefaults(m_settings.get());
+    TestSeal::openHome(m_settings.get());
     make(tree);
 }
 
 TempHome::~TempHome()
 {
-    Prefs::setDefaults(nullptr);
+    TestSeal::closeHome(m_settings.get());
     Shell::clearOverrides();
     for (const auto &[var, value] : m_saved) {
         if (value.isNull())

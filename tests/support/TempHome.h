@@ -9,8 +9,9 @@
 
 #include <memory>
 
-/// A scratch home for one test: HOME, XDG_* and the settings store point into it, and the
-/// real home is never touched. Restores the environment when it goes.
+/// A scratch home for one test, on top of the program's sealed home (TestSeal): HOME, XDG_* and
+/// the settings store point into it while it lives. Restores the environment, the store before it
+/// and the tool overrides when it goes.
 class TempHome
 {
 public:

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "engine/Catalog.h"
@@ -40,7 +41,7 @@ QDateTime day(int y, int m, int d)
     return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC);
 }
 
-struct Spec {
+struct FixtureItem {
     QString name;
     qint64 size;
     Safety safety;
@@ -52,7 +53,7 @@ struct Spec {
 
 // The fixture category: each item is a real file under Downloads, so the state keeps it when it
 // loads the saved scan and a clean-up really removes it.
-QList<Spec> fixture()
+QList<FixtureItem> fixture()
 {
     return {
         {u"alpha.dmg"_s, 300, Safety::Safe, u"Pemasang"_s, day(2024, 1, 10), day(2024, 3, 1)},
@@ -64,13 +65,13 @@ QList<Spec> fixture()
     };
 }
 
-// Saves `specs` as the last scan of the Downloads category, before any state exists.
-void saveCategory(const TempHome &home, const QList<Spec> &specs, const QString &id = kCategory)
+// Saves `rows` as the last scan of the Downloads category, before any state exists.
+void saveCategory(const TempHome &home, const QList<FixtureItem> &rows, const QString &id = kCategory)
 {
     ScanSnapshot snap;
     snap.date = Clock::now();
     QList<CleanItem> items;
-    for (const Spec &s : specs) {
+    for (const FixtureItem &s : rows) {
         home.write(u"Downloads/"_s + s.name, QByteArray(int(s.size), 'x'));
         CleanItem item;
         item.name = s.name;
@@ -283,10 +284,10 @@ void CategoryPageTest::controlsEditTheFilter()
 void CategoryPageTest::chipsAndCounts()
 {
     TempHome home;
-    QList<Spec> specs = fixture();
-    specs[0].selected = true;   // alpha.dmg, Pemasang
-    specs[5].selected = true;   // file 2.pdf, Dokumen
-    saveCategory(home, specs);
+    QList<FixtureItem> rows = fixture();
+    rows[0].selected = true;   // alpha.dmg, Pemasang
+    rows[5].selected = true;   // file 2.pdf, Dokumen
+    saveCategory(home, rows);
     AppState state;
     state.start();
     CategoryPage page(state, kCategory);
@@ -376,9 +377,9 @@ void CategoryPageTest::contentFollowsTheCategory()
 void CategoryPageTest::scanDisablesCleanAndShowsProgress()
 {
     TempHome home;
-    QList<Spec> specs = fixture();
-    specs[0].selected = true;
-    saveCategory(home, specs);
+    QList<FixtureItem> rows = fixture();
+    rows[0].selected = true;
+    saveCategory(home, rows);
     AppState state;
     state.start();
     CategoryPage page(state, kCategory);
@@ -476,9 +477,9 @@ void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems()
 {
     QFETCH(bool, toTrash);
     TempHome home;
-    QList<Spec> specs = fixture();
-    specs[5].selected = true;   // file 2.pdf: selected, but hidden by the search below
-    saveCategory(home, specs);
+    QList<FixtureItem> rows = fixture();
+    rows[5].selected = true;   // file 2.pdf: selected, but hidden by the search below
+    saveCategory(home, rows);
     AppState state;
     state.start();
     CategoryPage page(state, kCategory);
@@ -578,5 +579,5 @@ void CategoryPageTest::tenThousandItemsAreRowsNotWidgets()
     QVERIFY(sheet.findChildren<QWidget *>().size() < 50);
 }
 
-QTEST_MAIN(CategoryPageTest)
+TIDRA_TEST_MAIN(CategoryPageTest)
 #include "categorypagetest.moc"

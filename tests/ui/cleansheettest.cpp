@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "engine/Catalog.h"
@@ -259,5 +260,5 @@ void CleanSheetTest::closesWhenTheCleanupIsDropped()
     QVERIFY(!home.settings().contains(kTrashFirst));
 }
 
-QTEST_MAIN(CleanSheetTest)
+TIDRA_TEST_MAIN(CleanSheetTest)
 #include "cleansheettest.moc"

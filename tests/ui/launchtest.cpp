@@ -1,6 +1,7 @@
 // The application object: the launch plan, the launch work each time the window is shown, the
 // tray panel, and the built program starting its window.
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -218,5 +219,5 @@ void LaunchTest::builtProgramOpensTheWindow()
     QVERIFY(tidra.waitForFinished(10000));
 }
 
-QTEST_MAIN(LaunchTest)
+TIDRA_TEST_MAIN(LaunchTest)
 #include "launchtest.moc"

@@ -1,6 +1,7 @@
 // The main window's shell: page routing, floating layers, the clean confirmation, the error
 // alert and the rebuild on a change of language.
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -333,5 +334,5 @@ void MainWindowTest::cleanSheetSlot()
     QTRY_VERIFY_WITH_TIMEOUT(!f.state.cleaning(), 60000);
 }
 
-QTEST_MAIN(MainWindowTest)
+TIDRA_TEST_MAIN(MainWindowTest)
 #include "mainwindowtest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -270,12 +271,12 @@ void OverviewTest::redrawsOnlyForWhatItReads()
     f.state->select(u"dev"_s, [](const CleanItem &) { return true; });
     f.state->refreshDisk();
     QVERIFY(refreshes.wait(5000));
-    QTest::qWait(50);
+    QVERIFY(!refreshes.wait(100));
     QCOMPARE(refreshes.count(), 1);
     // Neither the hub's live status nor the scan's progress counts are shown here.
     emit f.hub.liveChanged();
     emit f.state->scanProgressChanged();
-    QTest::qWait(50);
+    QVERIFY(!refreshes.wait(100));
     QCOMPARE(refreshes.count(), 1);
 }
 
@@ -325,5 +326,5 @@ void OverviewTest::diskPercent()
     QCOMPARE(DiskRing::arcFraction(fraction), arc);
 }
 
-QTEST_MAIN(OverviewTest)
+TIDRA_TEST_MAIN(OverviewTest)
 #include "overviewtest.moc"

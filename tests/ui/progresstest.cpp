@@ -1,5 +1,6 @@
 // The scan and clean progress views: their texts, the bar and the once-a-second redraw.
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "engine/Clock.h"
@@ -159,5 +160,5 @@ void ProgressTest::cleanLabelKeepsBothEnds()
     QVERIFY(shown.contains(QChar(0x2026)));
 }
 
-QTEST_MAIN(ProgressTest)
+TIDRA_TEST_MAIN(ProgressTest)
 #include "progresstest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -343,5 +344,5 @@ void SidebarTest::english()
     QCOMPARE(f.row(kWorktrees)->trailingText(), u"3 perhatian"_s);
 }
 
-QTEST_MAIN(SidebarTest)
+TIDRA_TEST_MAIN(SidebarTest)
 #include "sidebartest.moc"

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "TestMain.h"
 
 #include "engine/Catalog.h"
 #include "engine/Lang.h"
@@ -443,5 +444,5 @@ void ViewKitTest::roundedShape()
         QVERIFY(!path.contains(QPointF(rect.left() + radius, rect.top() + 0.05)));
 }
 
-QTEST_MAIN(ViewKitTest)
+TIDRA_TEST_MAIN(ViewKitTest)
 #include "viewkittest.moc"
