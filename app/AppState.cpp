@@ -6,7 +6,9 @@
 #include "engine/Dedupe.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
+#include "engine/PathGuard.h"
 #include "engine/Paths.h"
+#include "engine/Saturating.h"
 #include "engine/ScanSnapshot.h"
 #include "engine/ScanRun.h"
 
@@ -141,7 +143,7 @@ qint64 AppState::totalFound() const
 {
     qint64 sum = 0;
     for (const CleanCategory &c : m_categories)
-        sum += c.total();
+        sum = Saturating::addBytes(sum, c.total());
     return sum;
 }
 
@@ -150,7 +152,7 @@ qint64 AppState::totalSelected() const
     qint64 sum = 0;
     for (const CleanCategory &c : m_categories)
         for (const CleanItem &item : c.selectedItems())
-            sum += item.size;
+            sum = Saturating::addBytes(sum, item.size);
     return sum;
 }
 
@@ -183,7 +185,8 @@ void AppState::loadCache()
         if (it == snap->items.constEnd())
             continue;
         QList<CleanItem> kept;
-        for (const CleanItem &item : Exclusions::filter(*it))
+        // A damaged or edited cache may name paths no item may name: they never reach the cleaner.
+        for (const CleanItem &item : PathGuard::allowed(Exclusions::filter(*it)))
             if (exists(item.path))
                 kept.append(item);
         setCategoryItems(c, kept, true);
@@ -450,7 +453,7 @@ void AppState::cleanNext()
                 m_errors.append(*error);
                 emit errorsChanged();
             } else {
-                m_run->freed += item.size;
+                m_run->freed = Saturating::addBytes(m_run->freed, item.size);
                 m_run->count += 1;
                 m_run->items.append({item.name, m_run->titles.value(categoryId, categoryId),
                                      actionLabel(item, m_run->toTrash), item.size});

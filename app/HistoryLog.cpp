@@ -1,11 +1,11 @@
 #include "app/HistoryLog.h"
 
+#include "engine/Saturating.h"
+
 #include <QMutex>
 #include <QThread>
-#include <QtNumeric>
 
 #include <algorithm>
-#include <limits>
 
 // The engine calls its observer on whatever thread appended; the relay outlives the log, so a
 // call racing with the log's end finds no target instead of a dangling one.
@@ -88,12 +88,8 @@ void HistoryLog::publish(QList<HistoryEntry> entries)
 {
     m_entries = std::move(entries);
     qint64 sum = 0;
-    for (const HistoryEntry &e : std::as_const(m_entries)) {
-        if (e.freed > 0 && qAddOverflow(sum, e.freed, &sum)) {
-            sum = std::numeric_limits<qint64>::max();
-            break;
-        }
-    }
+    for (const HistoryEntry &e : std::as_const(m_entries))
+        sum = Saturating::addBytes(sum, e.freed);
     m_totalFreed = sum;
     emit historyChanged();
 }

@@ -6,14 +6,12 @@
 #include "engine/Clock.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
+#include "engine/Saturating.h"
 #include "platform/Notifier.h"
 
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QtNumeric>
-
-#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -72,11 +70,8 @@ void Monitor::tick()
     const qint64 days = Prefs::get(Prefs::scanEveryDays);
     if (days < 1 || m_state.scanning() || m_state.cleaning() || m_state.pending())
         return;
-    qint64 every = 0;
-    if (qMulOverflow(days, qint64(86400), &every))
-        every = std::numeric_limits<qint64>::max();
     const std::optional<QDateTime> lastScan = Prefs::get(Prefs::lastAutoScan);
-    if (lastScan && lastScan->secsTo(now) <= every)
+    if (lastScan && lastScan->secsTo(now) <= Saturating::mul(days, 86400))
         return;
     Prefs::set(Prefs::lastAutoScan, now);
     QPointer<Monitor> self(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CleanItem.h"
+#include "engine/Saturating.h"
 
 /// A clean-up waiting for the user's confirmation: exactly what the confirmation shows.
 struct PendingClean {
@@ -25,7 +26,7 @@ struct PendingClean {
         qint64 sum = 0;
         for (const Group &g : groups)
             for (const CleanItem &item : g.items)
-                sum += item.size;
+                sum = Saturating::addBytes(sum, item.size);
         return sum;
     }
     friend bool operator==(const PendingClean &a, const PendingClean &b) { return a.id == b.id; }

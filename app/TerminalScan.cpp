@@ -3,6 +3,7 @@
 #include "engine/ByteFormat.h"
 #include "engine/Catalog.h"
 #include "engine/Dedupe.h"
+#include "engine/Saturating.h"
 #include "engine/ScanRun.h"
 
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ qint64 total(const QList<CleanCategory> &categories)
 {
     qint64 sum = 0;
     for (const CleanCategory &c : categories)
-        sum += c.total();
+        sum = Saturating::addBytes(sum, c.total());
     return sum;
 }
 

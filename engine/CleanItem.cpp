@@ -2,6 +2,7 @@
 
 #include "engine/IsoDate.h"
 #include "engine/Removal.h"
+#include "engine/Saturating.h"
 
 #include <QJsonArray>
 
@@ -12,7 +13,7 @@ qint64 CleanCategory::total() const
     qint64 sum = 0;
     for (const CleanItem &item : items)
         if (item.safety != Safety::Locked)
-            sum += item.size;
+            sum = Saturating::addBytes(sum, item.size);
     return sum;
 }
 
@@ -160,9 +161,10 @@ QJsonObject itemToJson(const CleanItem &item)
     };
     if (item.kind)
         o.insert(u"kind"_s, *item.kind);
-    if (item.added)
+    // A date the stored form cannot hold would make the whole scan cache unreadable.
+    if (item.added && IsoDate::fits(*item.added))
         o.insert(u"added"_s, IsoDate::format(*item.added));
-    if (item.lastUsed)
+    if (item.lastUsed && IsoDate::fits(*item.lastUsed))
         o.insert(u"lastUsed"_s, IsoDate::format(*item.lastUsed));
     return o;
 }
@@ -176,8 +178,9 @@ std::optional<CleanItem> itemFromJson(const QJsonValue &v)
     const QJsonValue size = o.value(u"size"_s), selected = o.value(u"selected"_s);
     if (!name.isString() || !path.isString() || !detail.isString() || !selected.isBool())
         return std::nullopt;
-    // Every JSON number is a double to Qt; a byte count must be a whole number.
-    if (!size.isDouble() || double(size.toInteger()) != size.toDouble())
+    // Every JSON number is a double to Qt; a byte count must be a whole number, and never
+    // negative (only a damaged file holds one, and it would make totals wrong).
+    if (!size.isDouble() || double(size.toInteger()) != size.toDouble() || size.toInteger() < 0)
         return std::nullopt;
     const std::optional<Safety> safety = safetyFromJson(o.value(u"safety"_s));
     const std::optional<CleanAction> action = actionFromJson(o.value(u"action"_s));

@@ -73,7 +73,7 @@ struct CleanCategory {
     QList<CleanItem> items;
     bool scanned = false;
 
-    /// Bytes of every item that is not locked.
+    /// Bytes of every item that is not locked; stops at the largest 64-bit value.
     qint64 total() const;
     /// Selected items that are not locked, in item order.
     QList<CleanItem> selectedItems() const;

@@ -1,5 +1,6 @@
 #include "engine/Cleaner.h"
 
+#include "engine/PathGuard.h"
 #include "engine/Paths.h"
 #include "engine/Removal.h"
 #include "engine/Shell.h"
@@ -73,6 +74,9 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash)
 
 std::optional<QString> perform(const CleanItem &item, bool toTrash)
 {
+    // Before anything is touched: a list is checked whole, not path by path as it goes.
+    if (std::optional<QString> why = PathGuard::refusal(item))
+        return failed(item, *why);
     const bool useTrash = toTrash && !Removal::isUserTrash(item.path);
     const std::optional<QString> message = performRaw(item, useTrash);
 

@@ -10,6 +10,7 @@ namespace Cleaner {
 /// Removes what `item` names and nothing else; returns the error text ("name: ..."), or
 /// nothing on complete success. The user's Trash is always emptied for good, whatever
 /// `toTrash` says. The size-cache entries of the item go after every attempt, since a failure
-/// may come after part of it was removed.
+/// may come after part of it was removed; an item that names a path no item may name
+/// (PathGuard) is refused whole, with nothing touched.
 std::optional<QString> perform(const CleanItem &item, bool toTrash);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Clock.h"
 #include "engine/IsoDate.h"
+#include "engine/Saturating.h"
 #include "engine/Store.h"
 
 #include <QFile>
@@ -20,7 +21,7 @@ qint64 DaySummary::freed() const
 {
     qint64 sum = 0;
     for (const HistoryEntry &e : entries)
-        sum += e.freed;
+        sum = Saturating::addBytes(sum, e.freed);
     return sum;
 }
 
@@ -28,7 +29,7 @@ qint64 DaySummary::count() const
 {
     qint64 sum = 0;
     for (const HistoryEntry &e : entries)
-        sum += e.count;
+        sum = Saturating::addBytes(sum, e.count);
     return sum;
 }
 
@@ -46,7 +47,9 @@ std::optional<qint64> integer(const QJsonValue &v)
     // Every JSON number is a double to Qt; counts must be whole numbers.
     if (!v.isDouble() || double(v.toInteger()) != v.toDouble())
         return std::nullopt;
-    return v.toInteger();
+    // A negative count or size only comes from a damaged file: it reads as nothing freed rather
+    // than making the user's whole record unreadable.
+    return std::max<qint64>(v.toInteger(), 0);
 }
 
 std::optional<QUuid> uuid(const QJsonValue &v)
@@ -217,7 +220,7 @@ qint64 totalFreed()
 {
     qint64 sum = 0;
     for (const HistoryEntry &e : all())
-        sum += e.freed;
+        sum = Saturating::addBytes(sum, e.freed);
     return sum;
 }
 
@@ -238,7 +241,7 @@ qint64 freed(const QDate &day, const QTimeZone &zone)
     qint64 sum = 0;
     for (const HistoryEntry &e : all())
         if (e.date.toTimeZone(zone).date() == day)
-            sum += e.freed;
+            sum = Saturating::addBytes(sum, e.freed);
     return sum;
 }
 

@@ -63,7 +63,8 @@ QList<DaySummary> byDay(const QList<HistoryEntry> &entries, const QTimeZone &zon
 /// Bytes freed on calendar day `day` of `zone`.
 qint64 freed(const QDate &day, const QTimeZone &zone = QTimeZone::systemTimeZone());
 
-/// The file's JSON forms. Decoding is all-or-nothing: one bad entry gives nothing.
+/// The file's JSON forms. Decoding is all-or-nothing: one bad entry gives nothing. A negative
+/// byte count or count reads as 0; the totals above stop at the largest 64-bit value.
 QJsonDocument toJson(const QList<HistoryEntry> &entries);
 std::optional<QList<HistoryEntry>> fromJson(const QJsonDocument &doc);
 }

@@ -11,6 +11,14 @@ QString format(const QDateTime &date)
     return date.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
 }
 
+bool fits(const QDateTime &date)
+{
+    if (!date.isValid())
+        return false;
+    const int year = date.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
+
 std::optional<QDateTime> parse(const QString &text)
 {
     // Qt's ISODate parser also accepts fractions and offsets, which the stored form never has.

@@ -1,5 +1,6 @@
 #include "engine/Removal.h"
 
+#include "engine/PathGuard.h"
 #include "engine/Paths.h"
 
 #include <QDir>
@@ -134,8 +135,8 @@ bool isUserTrash(const QString &path)
 
 std::optional<QString> moveToTrash(const QString &path)
 {
-    if (!path.startsWith(u'/'))
-        return describe(std::errc::invalid_argument);
+    if (std::optional<QString> why = PathGuard::refusal(path))
+        return why;
     if (std::optional<QString> failure = hookFailure(path))
         return failure;
     if (!exists(path))
@@ -157,8 +158,8 @@ std::optional<QString> moveToTrash(const QString &path)
 
 std::optional<QString> deletePermanently(const QString &path)
 {
-    if (!path.startsWith(u'/'))
-        return describe(std::errc::invalid_argument);
+    if (std::optional<QString> why = PathGuard::refusal(path))
+        return why;
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(native(path), ec);
     if (!fs::exists(status))
@@ -197,6 +198,10 @@ std::optional<QStringList> list(const QString &folder, QString *error)
 EmptyResult emptyFolder(const QString &folder, bool toTrash)
 {
     EmptyResult result;
+    if (std::optional<QString> why = PathGuard::refusal(folder)) {
+        result.listError = why;
+        return result;
+    }
     QString error;
     const std::optional<QStringList> names = list(folder, &error);
     if (!names) {
@@ -218,6 +223,10 @@ EmptyResult emptyUserTrash(const QString &path)
         return emptyFolder(path, false);
     const QString root = path.endsWith(u"/files"_s) ? path.chopped(6) : path;
     EmptyResult result;
+    if (std::optional<QString> why = PathGuard::refusal(root)) {
+        result.listError = why;
+        return result;
+    }
     QString error;
     if (!list(root, &error)) {
         result.listError = error;

@@ -7,7 +7,8 @@
 #include <optional>
 
 /// Removing files: to the user's Trash or permanently, never following a link out of what is
-/// named. Every failure comes back as the system's description of it.
+/// named. A path that PathGuard refuses is never touched and its reason comes back; every other
+/// failure comes back as the system's description of it.
 namespace Removal {
 
 /// The user's own Trash: ~/.Trash on macOS, the freedesktop Trash (with "files" and "info")

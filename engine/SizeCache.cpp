@@ -5,8 +5,11 @@
 #include "engine/Paths.h"
 #include "engine/Store.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QMutex>
+#include <QSaveFile>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -25,8 +28,17 @@ using Map = QHash<QString, Entry>;
 const QString s_file = u"size-cache.json"_s;
 constexpr qint64 s_keepSecs = 14 * 24 * 3600;
 
-QMutex s_lock;
-std::optional<Map> s_map;   // absent until the file has been read; touched only under s_lock
+QMutex s_lock;              // the map and the save bookkeeping below
+std::optional<Map> s_map;   // absent until the file has been read
+QDateTime s_oldest;         // no entry is older; invalid when the map is empty
+QString s_target;           // the file as named when the map last changed: a save goes there
+quint64 s_changes = 0;      // counts every change of the map
+quint64 s_saved = 0;        // the change the file holds
+bool s_writerQueued = false;
+
+// One save at a time, each writing the map as it stands when it starts: an older copy can never
+// land after a newer one.
+QMutex s_saveLock;
 
 // All or nothing: one bad member and the whole file counts as empty.
 Map decode(const QJsonDocument &doc)
@@ -35,28 +47,156 @@ Map decode(const QJsonDocument &doc)
         return {};
     Map map;
     const QJsonObject root = doc.object();
+    map.reserve(root.size());
+    QString lastText;   // the entries of one put share their date text: parse it once
+    QDateTime lastDate;
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (!it->isObject())
             return {};
         const QJsonObject o = it->toObject();
         const QJsonValue size = o.value(u"size"_s), at = o.value(u"at"_s);
         // Every JSON number is a double to Qt; an integer reads the same whatever the fallback.
-        if (!size.isDouble() || size.toInteger(0) != size.toInteger(1) || !at.isString())
+        // A negative byte count only comes from a damaged file and would make totals wrong.
+        if (!size.isDouble() || size.toInteger(0) != size.toInteger(1) || size.toInteger() < 0 || !at.isString())
             return {};
-        const std::optional<QDateTime> date = IsoDate::parse(at.toString());
-        if (!date)
-            return {};
-        map.insert(it.key(), {size.toInteger(), *date});
+        const QString text = at.toString();
+        if (text != lastText || !lastDate.isValid()) {
+            const std::optional<QDateTime> date = IsoDate::parse(text);
+            if (!date)
+                return {};
+            lastText = text;
+            lastDate = *date;
+        }
+        map.insert(it.key(), {size.toInteger(), lastDate});
     }
     return map;
 }
 
-void save(const Map &map)
+void appendJsonString(QByteArray &out, const QString &text)
 {
-    QJsonObject root;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        root.insert(it.key(), QJsonObject{{u"size"_s, it->size}, {u"at"_s, IsoDate::format(it->at)}});
-    Store::save(QJsonDocument(root), s_file);
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto u = uchar(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Written by hand in one pass: building a QJsonObject member by member costs time that grows
+// with the square of the entries.
+QByteArray encode(const Map &map)
+{
+    QByteArray out;
+    out.reserve(map.size() * 96 + 2);
+    out += '{';
+    QDateTime lastAt;
+    QByteArray lastText;
+    bool first = true;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendJsonString(out, it.key());
+        out += ":{\"size\":";
+        out += QByteArray::number(it->size);
+        if (it->at != lastAt || lastText.isEmpty()) {
+            lastAt = it->at;
+            lastText = IsoDate::format(it->at).toUtf8();
+        }
+        out += ",\"at\":\"";
+        out += lastText;
+        out += "\"}";
+    }
+    out += '}';
+    return out;
+}
+
+bool write(const QString &target, const QByteArray &bytes)
+{
+    QSaveFile file(target);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+/// Writes the map unless the file already holds its latest change; false when the write failed.
+bool saveNow()
+{
+    QMutexLocker saving(&s_saveLock);
+    Map snapshot;
+    QString target;
+    quint64 change = 0;
+    {
+        QMutexLocker locker(&s_lock);
+        if (!s_map || s_saved == s_changes)
+            return true;
+        snapshot = *s_map;   // shared, so the copy is cheap; the next change detaches it
+        target = s_target;
+        change = s_changes;
+    }
+    const bool ok = write(target, encode(snapshot));
+    QMutexLocker locker(&s_lock);
+    if (ok)
+        s_saved = change;
+    return ok;
+}
+
+QThreadPool &writer()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+void flushAtExit()
+{
+    saveNow();
+    writer().waitForDone();
+}
+
+/// Saves in the background until the file holds the latest change. While one save writes, the
+/// changes made meanwhile wait for the next, so a burst of puts costs a few saves, not one each.
+void drain()
+{
+    for (;;) {
+        const bool ok = saveNow();
+        QMutexLocker locker(&s_lock);
+        // After a failure the next change tries again, as a put always has.
+        if (!ok || s_saved == s_changes) {
+            s_writerQueued = false;
+            return;
+        }
+    }
+}
+
+// Caller holds s_lock.
+void changed(const QString &target)
+{
+    ++s_changes;
+    s_target = target;
+    if (s_writerQueued)
+        return;
+    s_writerQueued = true;
+    static const bool registered = [] {
+        writer().setMaxThreadCount(1);
+        qAddPostRoutine(flushAtExit);   // what is still unsaved when the application ends
+        return true;
+    }();
+    Q_UNUSED(registered);
+    writer().start(drain);
+}
+
+void noteOldest(const QDateTime &at)
+{
+    if (!s_oldest.isValid() || at < s_oldest)
+        s_oldest = at;
 }
 
 // Caller holds s_lock.
@@ -65,8 +205,26 @@ Map &loaded()
     if (!s_map) {
         const std::optional<QJsonDocument> doc = Store::load(s_file);
         s_map = doc ? decode(*doc) : Map();
+        s_oldest = {};
+        for (const Entry &e : std::as_const(*s_map))
+            noteOldest(e.at);
     }
     return *s_map;
+}
+
+// Caller holds s_lock. Walks the map only when its oldest entry may have expired, so a put of one
+// entry does not cost a pass over all of them.
+void prune(Map &map, const QDateTime &now)
+{
+    if (!s_oldest.isValid() || s_oldest.msecsTo(now) < s_keepSecs * 1000)
+        return;
+    s_oldest = {};
+    map.removeIf([&](const Map::iterator &it) {
+        if (it->at.msecsTo(now) >= s_keepSecs * 1000)
+            return true;
+        noteOldest(it->at);
+        return false;
+    });
 }
 
 double ageSecs(const Entry &e, const QDateTime &now)
@@ -78,17 +236,17 @@ double ageSecs(const Entry &e, const QDateTime &now)
 
 void put(const SizeMap &sizes)
 {
-    Map snapshot;
-    {
-        QMutexLocker locker(&s_lock);
-        Map &map = loaded();
-        const QDateTime now = Clock::now();
-        for (auto it = sizes.begin(); it != sizes.end(); ++it)
-            map.insert(it.key(), {it.value(), now});
-        map.removeIf([&](const Map::iterator &it) { return it->at.msecsTo(now) >= s_keepSecs * 1000; });
-        snapshot = map;
-    }
-    save(snapshot);
+    // Named now, while the caller's folder is in force; the save may come a moment later.
+    const QString target = Store::path(s_file);
+    QMutexLocker locker(&s_lock);
+    Map &map = loaded();
+    const QDateTime now = Clock::now();
+    prune(map, now);
+    for (auto it = sizes.begin(); it != sizes.end(); ++it)
+        map.insert(it.key(), {it.value(), now});
+    if (!sizes.isEmpty())
+        noteOldest(now);
+    changed(target);
 }
 
 SizeMap fresh(const QStringList &paths, double maxAge)
@@ -120,26 +278,30 @@ SizeMap any(const QStringList &paths)
 
 void invalidate(const QString &path)
 {
-    Map snapshot;
-    bool changed = false;
-    {
-        QMutexLocker locker(&s_lock);
-        Map &map = loaded();
-        // Inside or around: an entry of a containing folder counted this path in its size.
-        changed = map.removeIf([&](const Map::iterator &it) {
-            return it.key() == path || Paths::isInside(it.key(), path) || Paths::isInside(path, it.key());
-        }) > 0;
-        if (changed)
-            snapshot = map;
-    }
-    if (changed)
-        save(snapshot);
+    const QString target = Store::path(s_file);
+    QMutexLocker locker(&s_lock);
+    Map &map = loaded();
+    // Inside or around: an entry of a containing folder counted this path in its size.
+    const bool removed = map.removeIf([&](const Map::iterator &it) {
+        return it.key() == path || Paths::isInside(it.key(), path) || Paths::isInside(path, it.key());
+    }) > 0;
+    if (removed)
+        changed(target);
+}
+
+void flush()
+{
+    saveNow();
 }
 
 void reset()
 {
+    saveNow();
+    QMutexLocker saving(&s_saveLock);
     QMutexLocker locker(&s_lock);
     s_map.reset();
+    s_oldest = {};
+    s_saved = s_changes;
 }
 
 }

@@ -8,16 +8,22 @@
 using SizeMap = QHash<QString, qint64>;
 
 /// Measured sizes by path with the moment they were measured, shared by every thread of the
-/// process behind one lock and kept in "size-cache.json".
+/// process behind one lock and kept in "size-cache.json". The file is written by one background
+/// writer: changes made while it writes go into its next save, so a scan's many puts cost a few
+/// saves, and a save never replaces the file with an older map than the one it holds. What is
+/// unsaved when the application ends is written then.
 namespace SizeCache {
-/// Stores every pair stamped now, drops entries 14 days old or older, saves the file.
+/// Stores every pair stamped now, drops entries 14 days old or older, and has the file saved.
 void put(const SizeMap &sizes);
 /// The listed paths whose entry is at most `maxAge` seconds old.
 SizeMap fresh(const QStringList &paths, double maxAge);
 /// The listed paths that have an entry, whatever its age.
 SizeMap any(const QStringList &paths);
-/// Drops the entry of `path`, of every path inside it and of every folder that contains it.
+/// Drops the entry of `path`, of every path inside it and of every folder that contains it; the
+/// file is saved when anything went.
 void invalidate(const QString &path);
-/// Forgets the in-memory map so the next operation reads the file again.
+/// Returns once the file holds every change made before the call (unless writing fails).
+void flush();
+/// Saves what is unsaved, then forgets the in-memory map so the next operation reads the file.
 void reset();
 }

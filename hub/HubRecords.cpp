@@ -84,9 +84,11 @@ void insertIf(QJsonObject &o, const QString &key, const std::optional<QString> &
         o.insert(key, *value);
 }
 
+// A date the stored form cannot hold (a commit dated past the year 9999) is left out: written,
+// it would make the whole file unreadable at every start.
 void insertIf(QJsonObject &o, const QString &key, const std::optional<QDateTime> &value)
 {
-    if (value)
+    if (value && IsoDate::fits(*value))
         o.insert(key, IsoDate::format(*value));
 }
 
@@ -136,6 +138,8 @@ std::optional<WorktreeInfo> WorktreeInfo::fromJson(const QJsonValue &value)
     w.merged = f.flag(u"merged"_s);
     w.lastCommit = f.optionalDate(u"lastCommit"_s);
     w.size = f.optionalInteger(u"size"_s);
+    if (w.size && *w.size < 0)   // only a damaged file holds one; the page would show it
+        return std::nullopt;
     return f.ok() ? std::optional(w) : std::nullopt;
 }
 

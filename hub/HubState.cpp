@@ -4,6 +4,7 @@
 #include "engine/Clock.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
+#include "engine/Saturating.h"
 #include "engine/Scanner.h"
 #include "engine/Prefs.h"
 #include "engine/Shell.h"
@@ -208,7 +209,7 @@ void HubState::remove(const QList<WorktreeInfo> &worktrees)
         for (const WorktreeInfo &wt : worktrees) {
             if (!removed.contains(wt.path))
                 continue;
-            freed += wt.size.value_or(0);
+            freed = Saturating::addBytes(freed, wt.size.value_or(0));
             items.append({wt.repoName + u'/' + wt.name, u"Worktree git"_s, u"Worktree dibuang, branch kekal"_s, wt.size.value_or(0)});
         }
         if (!items.isEmpty())

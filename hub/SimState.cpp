@@ -1,6 +1,8 @@
 #include "hub/SimState.h"
 
 #include "engine/ByteFormat.h"
+#include "engine/PathGuard.h"
+#include "engine/Saturating.h"
 #include "engine/Scanner.h"
 #include "engine/Shell.h"
 #include "hub/SimScan.h"
@@ -8,7 +10,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,15 +31,6 @@ QString failureText(const Shell::Result &result)
     if (result.status == -1)
         return SimState::toolMissingText();
     return u"xcrun simctl gagal (status "_s + QString::number(result.status) + u")."_s;
-}
-
-/// Sizes are clamped to the 64-bit range when read, so sums must not overflow either.
-qint64 addBytes(qint64 a, qint64 b)
-{
-    qint64 sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 void sortBySize(QList<SimDevice> &devices)
@@ -78,7 +70,7 @@ qint64 SimState::devicesSize() const
 {
     qint64 total = 0;
     for (const SimDevice &d : m_devices)
-        total = addBytes(total, d.size.value_or(0));
+        total = Saturating::addBytes(total, d.size.value_or(0));
     return total;
 }
 
@@ -86,7 +78,7 @@ qint64 SimState::runtimesSize() const
 {
     qint64 total = 0;
     for (const SimRuntime &r : m_runtimes)
-        total = addBytes(total, r.size);
+        total = Saturating::addBytes(total, r.size);
     return total;
 }
 
@@ -215,15 +207,15 @@ qint64 SimState::sizeNow(const QString &folder)
 SimState::EraseResult SimState::eraseOne(const SimDevice &device)
 {
     const QString folder = dataFolder(device.udid);
+    // A udid that makes no plain folder name ("..", a "/") is no device to erase or measure.
+    if (const std::optional<QString> why = PathGuard::refusal(folder))
+        return {0, device.name + u": "_s + *why};
     const qint64 before = device.size ? *device.size : Scanner::sizes({folder}).value(folder, 0);
     const Shell::Result result = simctl({u"erase"_s, device.udid}, 60);
     if (result.status != 0)
         return {0, device.name + u": "_s + failureText(result)};
     const qint64 after = sizeNow(folder);
-    qint64 freed = 0;
-    if (__builtin_sub_overflow(before, after, &freed))
-        freed = before > after ? std::numeric_limits<qint64>::max() : 0;
-    return {std::max<qint64>(freed, 0), std::nullopt};
+    return {std::max<qint64>(Saturating::sub(before, after), 0), std::nullopt};
 }
 
 void SimState::run(const QString &title, std::function<Outcome()> work)
@@ -280,9 +272,13 @@ void SimState::deleteDevice(const SimDevice &device)
         return;
     run(u"Padam "_s + device.name, [device] {
         const QString folder = dataFolder(device.udid);
+        Outcome o;
+        if (const std::optional<QString> why = PathGuard::refusal(folder)) {
+            o.error = device.name + u": "_s + *why;
+            return o;
+        }
         const qint64 before = device.size ? *device.size : Scanner::sizes({folder}).value(folder, 0);
         const Shell::Result result = simctl({u"delete"_s, device.udid}, 60);
-        Outcome o;
         if (result.status != 0) {
             o.error = device.name + u": "_s + failureText(result);
             return o;
@@ -302,7 +298,7 @@ void SimState::eraseAllShutdown()
         QStringList errors;
         for (const SimDevice &device : devices) {
             const EraseResult r = eraseOne(device);
-            o.freed = addBytes(o.freed, r.freed);
+            o.freed = Saturating::addBytes(o.freed, r.freed);
             if (r.error) {
                 errors.append(*r.error);
                 continue;
@@ -328,7 +324,7 @@ void SimState::deleteUnavailable()
         }
         for (const SimDevice &device : devices) {
             const qint64 size = device.size.value_or(0);
-            o.freed = addBytes(o.freed, size);
+            o.freed = Saturating::addBytes(o.freed, size);
             o.items.append({device.name, s_category, u"Peranti tak tersedia dipadam"_s, size});
         }
         o.count = devices.size();

@@ -6,9 +6,13 @@
 #include "engine/History.h"
 #include "engine/ScanSnapshot.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -47,6 +51,7 @@ private slots:
     void selectionCarriedOver();
     void exclusionDropsItems();
     void cacheRestoresExistingPaths();
+    void cacheRestoreDropsForbiddenPaths();
     void cleansExactlyTheConfirmedItems();
     void cleanReportsErrors();
     void confirmedItemsSurviveARescan();
@@ -154,6 +159,47 @@ void AppStateTest::cacheRestoresExistingPaths()
     QCOMPARE(state.category(u"home"_s)->items.size(), 1);
     QVERIFY(!state.category(u"home"_s)->items.first().selected);
     QVERIFY(*state.cacheAge() >= 99);
+}
+
+// A damaged or edited scan cache: items whose paths no item may name are dropped on restore,
+// like vanished ones, and sizes at the 64-bit edge make no total wrap.
+void AppStateTest::cacheRestoreDropsForbiddenPaths()
+{
+    TempHome home({u"proj/src/main.c"_s, u"proj/node_modules/x"_s, u"keep/"_s});
+    QTemporaryDir outside;
+    QVERIFY(QDir().mkpath(outside.path() + u"/data"_s));
+    auto item = [](const QString &path, CleanAction action, qint64 size) {
+        CleanItem i;
+        i.name = path;
+        i.path = path;
+        i.size = size;
+        i.action = std::move(action);
+        i.selected = true;
+        return i;
+    };
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    snap.items.insert(u"node"_s, {item(home(u"proj/node_modules"_s), CleanAction::del(), max - 1),
+                                  item(home(u"proj/node_modules/.."_s), CleanAction::del(), 1),
+                                  item(u"/"_s, CleanAction::deleteContents(), 1),
+                                  item(home.path(), CleanAction::trash(), 1),
+                                  item(outside.path() + u"/data"_s, CleanAction::del(), 1),
+                                  item(home(u"keep"_s), CleanAction::trashList({home(u"keep"_s), u"/etc"_s}), 1)});
+    snap.items.insert(u"worktree"_s, {item(outside.path() + u"/data"_s, CleanAction::worktree(home(u"proj"_s)), 1),
+                                      item(home(u"proj"_s), CleanAction::worktree(home(u"proj"_s)), 1)});
+    snap.items.insert(u"dev"_s, {item(home(u"keep"_s), CleanAction::del(), max - 1)});
+    snap.save();
+
+    AppState state;
+    state.start();
+    const QList<CleanItem> &node = state.category(u"node"_s)->items;
+    QCOMPARE(node.size(), 1);
+    QCOMPARE(node.first().path, home(u"proj/node_modules"_s));
+    QVERIFY(state.category(u"worktree"_s)->scanned);
+    QVERIFY(state.category(u"worktree"_s)->items.isEmpty());
+    QCOMPARE(state.totalFound(), max);
+    QCOMPARE(state.totalSelected(), max);
 }
 
 void AppStateTest::cleansExactlyTheConfirmedItems()

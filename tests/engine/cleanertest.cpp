@@ -2,13 +2,18 @@
 #include "TestMain.h"
 
 #include "engine/Cleaner.h"
+#include "engine/Paths.h"
 #include "engine/Removal.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,6 +55,30 @@ void failNames(const QStringList &names)
     });
 }
 
+/// One fingerprint of everything in `root`: names, kinds, link targets and contents, links never
+/// followed.
+QByteArray checksum(const QString &root)
+{
+    namespace fs = std::filesystem;
+    QStringList lines;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(QFile::encodeName(root).toStdString(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(it->path().native()));
+        const QFileInfo info(path);
+        QString line = path.mid(root.size());
+        if (info.isSymLink())
+            line += u" -> "_s + info.symLinkTarget();
+        else if (info.isDir())
+            line += u"/"_s;
+        else if (QFile f(path); f.open(QIODevice::ReadOnly))
+            line += u" "_s + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+        lines.append(line);
+    }
+    lines.sort();
+    return QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Sha256);
+}
+
 } // namespace
 
 class CleanerTest : public QObject
@@ -68,6 +97,10 @@ private slots:
     void worktree();
     void simulatorErase_data();
     void simulatorErase();
+    void refusesForbiddenPaths_data();
+    void refusesForbiddenPaths();
+    void refusesForbiddenWorktrees_data();
+    void refusesForbiddenWorktrees();
 };
 
 void CleanerTest::actions_data()
@@ -359,6 +392,137 @@ void CleanerTest::simulatorErase()
     }
     QCOMPARE(SizeCache::any({sims + u"/Devices"_s, home(u"Library"_s), home(u"Music"_s)}),
              (SizeMap{{home(u"Music"_s), 1}}));
+}
+
+namespace {
+const QString s_notAbsolute = u"laluan bukan laluan penuh (mesti bermula dengan /), tiada apa disentuh"_s;
+const QString s_notPlain = u"laluan ada bahagian kosong, \".\" atau \"..\", tiada apa disentuh"_s;
+const QString s_root = u"akar sistem fail tak boleh dibuang atau dikosongkan"_s;
+const QString s_home = u"folder home sendiri tak boleh dibuang atau dikosongkan"_s;
+const QString s_outside = u"laluan di luar folder home, tiada apa disentuh"_s;
+}
+
+void CleanerTest::refusesForbiddenPaths_data()
+{
+    // "~" the home as spelled (a link to the real folder), "=" the home resolved, "@" a folder
+    // outside the home, beside the link and named like it ("~x").
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("root") << u"/"_s << s_root;
+    QTest::newRow("home") << u"~"_s << s_home;
+    QTest::newRow("home resolved") << u"="_s << s_home;
+    QTest::newRow("empty") << QString() << s_notAbsolute;
+    QTest::newRow("relative") << u"proj/node_modules"_s << s_notAbsolute;
+    QTest::newRow("through ..") << u"~/proj/node_modules/.."_s << s_notPlain;
+    QTest::newRow("up and out") << u"~/../hx/data"_s << s_notPlain;
+    QTest::newRow("through .") << u"~/proj/./src"_s << s_notPlain;
+    QTest::newRow("empty component") << u"~/proj//src"_s << s_notPlain;
+    QTest::newRow("trailing slash") << u"~/proj/"_s << s_notPlain;
+    QTest::newRow("outside") << u"@/data"_s << s_outside;
+    QTest::newRow("outside, home's twin prefix") << u"~x/data"_s << s_outside;
+}
+
+// Every action, permanent and to the Trash, refuses the path before touching anything: the
+// home (Trash included) and the folder outside it are exactly as they were, and the message
+// says why. Anything that still got through to a removal outside the fixture is stopped by the
+// hook (and fails the test), so a broken check cannot harm the machine running it.
+void CleanerTest::refusesForbiddenPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    TempHome home({u"proj/src/main.c"_s, u"proj/node_modules/x/index.js"_s, u"proj/.hidden"_s, u"keep/x"_s});
+    QTemporaryDir outer;
+    const QString link = outer.path() + u"/h"_s, outside = outer.path() + u"/hx"_s;
+    QVERIFY(QFile::link(home.path(), link));
+    QVERIFY(QDir().mkpath(outside + u"/data/deep"_s));
+    QFile f(outside + u"/data/deep/file"_s);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("precious") == 8);
+    f.close();
+    qputenv("HOME", link.toUtf8());
+    QVERIFY(QDir().mkpath(Removal::userTrash() + u"/files"_s));
+    QVERIFY(QDir().mkpath(Removal::userTrash() + u"/info"_s));
+    fakeTool(outer.path() + u"/bin"_s, u"/usr/bin/xcrun"_s, "echo called >> \"$0.calls\"\n");
+
+    if (path.startsWith(u'~'))
+        path = link + path.mid(1);
+    else if (path.startsWith(u'='))
+        path = home.path() + path.mid(1);
+    else if (path.startsWith(u'@'))
+        path = outside + path.mid(1);
+
+    QStringList reached;
+    Removal::setFailHook([&](const QString &p) -> std::optional<QString> {
+        if (Paths::isInside(p, home.path()) || Paths::isInside(p, outer.path()))
+            return std::nullopt;
+        reached.append(p);
+        return u"stopped by the test"_s;
+    });
+    const QByteArray homeBefore = checksum(home.path()), outsideBefore = checksum(outer.path());
+
+    const QList<CleanAction> actions{CleanAction::del(), CleanAction::deleteContents(), CleanAction::trash(),
+                                     CleanAction::trashList({home(u"keep/x"_s), path}),
+                                     CleanAction::simulatorErase()};
+    for (const CleanAction &action : actions) {
+        for (const bool toTrash : {false, true}) {
+            const QString context = QString::number(action.kind) + (toTrash ? u" trash"_s : u" delete"_s);
+            CleanItem i = item(u"Item"_s, action.kind == CleanAction::TrashList ? home(u"keep"_s) : path, action);
+            QCOMPARE(Cleaner::perform(i, toTrash).value_or(QString()), u"Item: "_s + reason);
+            QVERIFY2(reached.isEmpty(), qPrintable(context + u": "_s + reached.join(u", "_s)));
+            QVERIFY2(checksum(home.path()) == homeBefore, qPrintable(context));
+            QVERIFY2(checksum(outer.path()) == outsideBefore, qPrintable(context));
+        }
+    }
+    QVERIFY(!QFileInfo::exists(outer.path() + u"/bin/xcrun.calls"_s));
+}
+
+void CleanerTest::refusesForbiddenWorktrees_data()
+{
+    QTest::addColumn<QString>("path");   // "~" the home, "@" outside it
+    QTest::addColumn<QString>("repo");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("outside, not listed by git") << u"@/plain"_s << u"~/repo"_s
+                                                << u"git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh"_s;
+    QTest::newRow("the repository itself") << u"~/repo"_s << u"~/repo"_s
+                                           << u"ini folder repo sendiri, bukan worktree, tiada apa disentuh"_s;
+    QTest::newRow("repository outside the home") << u"@/wt-out"_s << u"@/plain"_s
+                                                 << u"repo worktree ini bukan laluan penuh di dalam folder home, tiada apa disentuh"_s;
+    QTest::newRow("through ..") << u"~/wt/../wt"_s << u"~/repo"_s << s_notPlain;
+    QTest::newRow("outside, listed: removed") << u"@/wt-out"_s << u"~/repo"_s << QString();
+    QTest::newRow("inside: removed") << u"~/wt"_s << u"~/repo"_s << QString();
+}
+
+void CleanerTest::refusesForbiddenWorktrees()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, repo);
+    QFETCH(QString, reason);
+    TempHome home;
+    QTemporaryDir outside;
+    const QStringList id{u"-c"_s, u"user.name=t"_s, u"-c"_s, u"user.email=t@t"_s};
+    QCOMPARE(runTool(u"git"_s, {u"init"_s, u"-q"_s, home(u"repo"_s)}), 0);
+    QCOMPARE(runTool(u"git"_s, id + QStringList{u"-C"_s, home(u"repo"_s), u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, u"i"_s}), 0);
+    QCOMPARE(runTool(u"git"_s, {u"-C"_s, home(u"repo"_s), u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"a"_s, home(u"wt"_s)}), 0);
+    QCOMPARE(runTool(u"git"_s, {u"-C"_s, home(u"repo"_s), u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"b"_s,
+                                outside.path() + u"/wt-out"_s}), 0);
+    QVERIFY(QDir().mkpath(outside.path() + u"/plain/sub"_s));
+
+    auto resolve = [&](const QString &p) -> QString {
+        return p.startsWith(u'~') ? home.path() + p.mid(1) : outside.path() + p.mid(1);
+    };
+    const QByteArray homeBefore = checksum(home.path()), outsideBefore = checksum(outside.path());
+    const std::optional<QString> result =
+        Cleaner::perform(item(u"wt"_s, resolve(path), CleanAction::worktree(resolve(repo))), false);
+    if (reason.isEmpty()) {
+        QCOMPARE(result, std::nullopt);
+        QVERIFY(!QFileInfo::exists(resolve(path)));
+        return;
+    }
+    QCOMPARE(result.value_or(QString()), u"wt: "_s + reason);
+    QVERIFY(checksum(home.path()) == homeBefore);
+    QVERIFY(checksum(outside.path()) == outsideBefore);
 }
 
 TIDRA_TEST_GUILESS_MAIN(CleanerTest)

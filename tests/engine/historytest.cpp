@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -39,6 +41,7 @@ private slots:
     void unreadableFileKeptAside();
     void concurrentAppendsAllLand();
     void daysAroundMidnight();
+    void totalsStopAtTheEdge();
 };
 
 void HistoryTest::emptyAndNoAppend()
@@ -201,6 +204,36 @@ void HistoryTest::daysAroundMidnight()
     QCOMPARE(History::freed(QDate(2026, 5, 3), kl), 0);
     // In UTC all three fall on 1 May.
     QCOMPARE(History::byDay(History::all(), QTimeZone(0)).size(), 1);
+}
+
+// Stored counts near the 64-bit limit, or negative ones from a damaged file, never make a total
+// wrap or a figure negative.
+void HistoryTest::totalsStopAtTheEdge()
+{
+    TempHome home;
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    const QByteArray json = R"([
+        {"id":"7F1B8E0B-1111-4222-8333-444455556661","date":"2026-01-02T03:04:05Z","freed":9223372036854775807,"count":9223372036854775807,"note":"a"},
+        {"id":"7F1B8E0B-1111-4222-8333-444455556662","date":"2026-01-02T04:04:05Z","freed":9223372036854775000,"count":5,"note":"b"},
+        {"id":"7F1B8E0B-1111-4222-8333-444455556663","date":"2026-01-02T05:04:05Z","freed":-700,"count":-2,"note":"c",
+         "items":[{"name":"x","category":"y","how":"z","size":-9}]}])";
+    QVERIFY(QDir().mkpath(QFileInfo(historyPath()).path()));
+    QFile f(historyPath());
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(json) == json.size());
+    f.close();
+
+    const QList<HistoryEntry> all = History::all();
+    QCOMPARE(all.size(), 3);
+    QCOMPARE(all[0].freed, 0);
+    QCOMPARE(all[0].count, 0);
+    QCOMPARE(all[0].items->at(0).size, 0);
+    QCOMPARE(History::totalFreed(), max);
+    const QDate day(2026, 1, 2);
+    QCOMPARE(History::freed(day, QTimeZone::utc()), max);
+    const QList<DaySummary> days = History::byDay(all, QTimeZone::utc());
+    QCOMPARE(days.size(), 1);
+    QCOMPARE(days[0].freed(), max);
+    QCOMPARE(days[0].count(), max);
 }
 
 TIDRA_TEST_GUILESS_MAIN(HistoryTest)

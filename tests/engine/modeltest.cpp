@@ -5,10 +5,13 @@
 #include "engine/Catalog.h"
 #include "engine/CleanItem.h"
 #include "engine/Removal.h"
+#include "engine/Saturating.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +30,8 @@ private slots:
     void itemDecodeFails_data();
     void itemDecodeFails();
     void totalsSkipLocked();
+    void totalsStopAtTheEdge();
+    void scanCacheRefusesNegativeSizesKeepsTheLargest();
     void actionLabels_data();
     void actionLabels();
     void catalogue();
@@ -143,6 +148,50 @@ void ModelTest::itemDecodeFails()
     const QJsonDocument doc = QJsonDocument::fromJson(json);
     QVERIFY(doc.isObject());
     QVERIFY(!itemFromJson(doc.object()));
+}
+
+void ModelTest::totalsStopAtTheEdge()
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    CleanCategory c;
+    CleanItem a, b, locked;
+    a.size = max - 1;
+    b.size = max / 2;
+    locked.size = max;
+    locked.safety = Safety::Locked;
+    c.items = {a, b, locked};
+    QCOMPARE(c.total(), max);
+    c.items = {a};
+    QCOMPARE(c.total(), max - 1);
+    b.size = -5;   // never read from a cache, but made in memory it still cannot pull a total down
+    c.items = {b, a, b};
+    QCOMPARE(c.total(), max - 1);
+
+    QCOMPARE(Saturating::mul(1'000'000'000, 9'300'000'000), max);
+    QCOMPARE(Saturating::mul(-86'400, max), std::numeric_limits<qint64>::min());
+    QCOMPARE(Saturating::mul(50, 1'000'000'000), 50'000'000'000);
+    QCOMPARE(Saturating::add(max, 1), max);
+    QCOMPARE(Saturating::sub(std::numeric_limits<qint64>::min(), 1), std::numeric_limits<qint64>::min());
+}
+
+void ModelTest::scanCacheRefusesNegativeSizesKeepsTheLargest()
+{
+    const QByteArray base = R"("name":"n","path":"/p","detail":"d","action":{"delete":{}},"selected":true,"safety":0)";
+    QVERIFY(!itemFromJson(QJsonDocument::fromJson("{" + base + R"(,"size":-1})").object()));
+    const std::optional<CleanItem> largest =
+        itemFromJson(QJsonDocument::fromJson("{" + base + R"(,"size":9223372036854775807})").object());
+    QVERIFY(largest);
+    QCOMPARE(largest->size, std::numeric_limits<qint64>::max());
+
+    // A file date the stored form cannot hold is left out rather than spoiling the whole cache.
+    CleanItem item;
+    item.path = u"/p"_s;
+    item.added = QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC);
+    item.lastUsed = QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    const std::optional<CleanItem> back = itemFromJson(itemToJson(item));
+    QVERIFY(back);
+    QVERIFY(!back->added);
+    QCOMPARE(back->lastUsed, item.lastUsed);
 }
 
 void ModelTest::totalsSkipLocked()

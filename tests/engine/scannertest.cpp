@@ -149,10 +149,12 @@ void ScannerTest::cachedSizesFreshRunsNothing()
     QCOMPARE(SizeCache::any(paths), first);
 
     // Exactly maxAge old still counts: no du, and the file is not written.
+    SizeCache::flush();
     QVERIFY(QFile::remove(Store::path(u"size-cache.json"_s)));
     Clock::set(t0.addSecs(900));
     QCOMPARE(Scanner::cachedSizes(paths, 900), first);
     QCOMPARE(runs(log), 2);
+    SizeCache::flush();
     QVERIFY(!QFile::exists(Store::path(u"size-cache.json"_s)));
 
     // One second later both are measured again.
@@ -170,12 +172,14 @@ void ScannerTest::cachedSizesFailedMeasurement()
     Clock::set(t0);
     const QString a = home(u"a"_s), gone = home(u"gone"_s);
     QCOMPARE(Scanner::cachedSizes({a}, 900), (SizeMap{{a, MiB}}));
+    SizeCache::flush();
     QVERIFY(QFile::remove(Store::path(u"size-cache.json"_s)));
 
     // The only missing path fails: the fresh entry comes back alone, the failure is not cached,
     // and the cache file is still written (pruned).
     QCOMPARE(Scanner::cachedSizes({a, gone}, 900), (SizeMap{{a, MiB}}));
     QVERIFY(SizeCache::any({gone}).isEmpty());
+    SizeCache::flush();
     const std::optional<QJsonDocument> file = Store::load(u"size-cache.json"_s);
     QVERIFY(file);
     QCOMPARE(file->object().keys(), QStringList{a});

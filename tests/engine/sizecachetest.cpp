@@ -8,16 +8,26 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
+
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QDateTime t0 = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 
-QJsonObject fileContent()
+/// The file as it lies on disk now, without waiting for the writer.
+QJsonObject onDisk()
 {
     const std::optional<QJsonDocument> doc = Store::load(u"size-cache.json"_s);
     return doc ? doc->object() : QJsonObject();
+}
+
+QJsonObject fileContent()
+{
+    SizeCache::flush();
+    return onDisk();
 }
 
 void putAt(const QDateTime &when, const SizeMap &sizes)
@@ -39,8 +49,12 @@ private slots:
     void invalidate_data();
     void invalidate();
     void invalidateUnrelatedWritesNothing();
+    void badFileIsEmpty_data();
     void badFileIsEmpty();
     void readBackFromFile();
+    void oddKeysAndExtremeSizesReadBack();
+    void concurrentPutsAllSaved_data();
+    void concurrentPutsAllSaved();
 };
 
 void SizeCacheTest::freshAtExactlyMaxAge()
@@ -103,19 +117,31 @@ void SizeCacheTest::invalidateUnrelatedWritesNothing()
 {
     TempHome home;
     SizeCache::put({{u"/u/p"_s, 1}});
+    SizeCache::flush();
     QVERIFY(QFile::remove(Store::path(u"size-cache.json"_s)));
     SizeCache::invalidate(u"/u/pq"_s);
+    SizeCache::flush();
     QVERIFY(!QFile::exists(Store::path(u"size-cache.json"_s)));
     SizeCache::invalidate(u"/u/p/x"_s);
+    SizeCache::flush();
     QVERIFY(QFile::exists(Store::path(u"size-cache.json"_s)));
     QVERIFY(fileContent().isEmpty());
 }
 
+void SizeCacheTest::badFileIsEmpty_data()
+{
+    QTest::addColumn<QByteArray>("second");   // the member after a good one
+    QTest::newRow("date not a date") << QByteArray(R"("/b":{"size":6,"at":"yesterday"})");
+    QTest::newRow("fraction of a byte") << QByteArray(R"("/b":{"size":6.5,"at":"2024-05-01T12:00:00Z"})");
+    QTest::newRow("negative size") << QByteArray(R"("/b":{"size":-6,"at":"2024-05-01T12:00:00Z"})");
+    QTest::newRow("past the 64-bit range") << QByteArray(R"("/b":{"size":1e19,"at":"2024-05-01T12:00:00Z"})");
+}
+
 void SizeCacheTest::badFileIsEmpty()
 {
+    QFETCH(QByteArray, second);
     TempHome home;
-    Store::save(QJsonDocument::fromJson(R"({"/a":{"size":5,"at":"2024-05-01T12:00:00Z"},
-                                            "/b":{"size":6,"at":"yesterday"}})"),
+    Store::save(QJsonDocument::fromJson(R"({"/a":{"size":5,"at":"2024-05-01T12:00:00Z"},)" + second + "}"),
                 u"size-cache.json"_s);
     Clock::set(t0);
     QVERIFY(SizeCache::any({u"/a"_s, u"/b"_s}).isEmpty());
@@ -132,6 +158,59 @@ void SizeCacheTest::readBackFromFile()
     Clock::set(t0.addSecs(60));
     QCOMPARE(SizeCache::fresh({u"/big"_s}, 60), (SizeMap{{u"/big"_s, qint64(5) << 40}}));
     QVERIFY(SizeCache::fresh({u"/big"_s}, 59.5).isEmpty());
+}
+
+void SizeCacheTest::oddKeysAndExtremeSizesReadBack()
+{
+    TempHome home;
+    const SizeMap sizes{{u"/quote\"d"_s, 1}, {u"/back\\slash"_s, 2}, {u"/new\nline\ttab"_s, 3},
+                        {u"/control\u0001\u001f"_s, 4}, {u"/Mus\u00EDca/\u65E5\u672C/\U0001F600"_s, 5},
+                        {u"/largest"_s, std::numeric_limits<qint64>::max()}, {u"/zero"_s, 0}};
+    Clock::set(t0);
+    SizeCache::put(sizes);
+    SizeCache::reset();   // saves, then reads the file again
+    QCOMPARE(SizeCache::any(sizes.keys()), sizes);
+    QCOMPARE(onDisk().size(), sizes.size());
+}
+
+void SizeCacheTest::concurrentPutsAllSaved_data()
+{
+    QTest::addColumn<bool>("flushEach");
+    // Each thread's put is saved before it goes on: the last save to return holds them all.
+    QTest::newRow("put and save") << true;
+    // Puts only: the background writer catches up on its own.
+    QTest::newRow("put only") << false;
+}
+
+void SizeCacheTest::concurrentPutsAllSaved()
+{
+    QFETCH(bool, flushEach);
+    TempHome home;
+    SizeCache::put({{u"/seed"_s, 1}});
+    SizeCache::flush();
+    constexpr int threads = 16, each = 10;
+    QList<QThread *> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.append(QThread::create([t, flushEach] {
+            for (int i = 0; i < each; ++i) {
+                SizeCache::put({{u"/t%1/e%2"_s.arg(t).arg(i), qint64(t) * 1000 + i}});
+                if (flushEach)
+                    SizeCache::flush();
+            }
+        }));
+    }
+    for (QThread *w : std::as_const(workers))
+        w->start();
+    for (QThread *w : std::as_const(workers)) {
+        QVERIFY(w->wait(60000));
+        delete w;
+    }
+    if (flushEach)
+        QCOMPARE(onDisk().size(), threads * each + 1);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(onDisk().size(), threads * each + 1, 20000);
+    const QJsonObject file = onDisk();
+    QCOMPARE(file.value(u"/t15/e9"_s).toObject().value(u"size"_s).toInteger(), 15009);
 }
 
 TIDRA_TEST_GUILESS_MAIN(SizeCacheTest)

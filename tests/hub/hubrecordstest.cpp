@@ -122,6 +122,8 @@ private slots:
         QTest::newRow("ci date unreadable") << u"apps/0/ci/when"_s << u"\"yesterday\""_s << false;
         QTest::newRow("dirty as text") << u"worktrees/0/dirty"_s << u"\"2\""_s << false;
         QTest::newRow("size with fraction") << u"worktrees/0/size"_s << u"1.5"_s << false;
+        QTest::newRow("negative size") << u"worktrees/0/size"_s << u"-4096"_s << false;
+        QTest::newRow("largest size") << u"worktrees/0/size"_s << u"9223372036854775807"_s << true;
         QTest::newRow("valid as number") << u"worktrees/0/valid"_s << u"1"_s << false;
         QTest::newRow("android code as number") << u"apps/0/androidCode"_s << u"42"_s << false;
         QTest::newRow("ci as text") << u"apps/0/ci"_s << u"\"success\""_s << false;
@@ -139,6 +141,40 @@ private slots:
             replacement = QJsonDocument::fromJson((u"[" + value + u"]").toUtf8()).array().at(0);
         const QJsonValue root = changed(sample().toJson().object(), path.split(u'/'), replacement);
         QCOMPARE(bool(HubSnapshot::fromJson(QJsonDocument(root.toObject()))), readable);
+    }
+
+    // Commit and CI dates the stored form cannot hold are left out, so the file loads again.
+    void extremeDatesRoundTrip_data()
+    {
+        QTest::addColumn<QDateTime>("date");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("past 9999") << QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC) << false;
+        QTest::newRow("far future") << QDateTime::fromMSecsSinceEpoch(qint64(1e14) * 1000, Qt::UTC) << false;
+        QTest::newRow("9999 in another zone, 10000 in UTC")
+            << QDateTime::fromString(u"9999-12-31T23:00:00-05:00"_s, Qt::ISODate) << false;
+        QTest::newRow("before year 1") << QDateTime(QDate(-1, 12, 31), QTime(23, 0), Qt::UTC) << false;
+        QTest::newRow("last second of 9999") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC) << true;
+        QTest::newRow("first day of year 1") << QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC) << true;
+    }
+
+    void extremeDatesRoundTrip()
+    {
+        QFETCH(QDateTime, date);
+        QFETCH(bool, kept);
+        QVERIFY(date.isValid());
+        TempHome home;
+        HubSnapshot s = sample();
+        s.worktrees[0].lastCommit = date;
+        s.apps[0].lastCommit = date;
+        s.apps[0].ci->when = date;
+        s.save();
+        const std::optional<HubSnapshot> back = HubSnapshot::load();
+        QVERIFY(back);
+        const std::optional<QDateTime> expected = kept ? std::optional(date) : std::nullopt;
+        QCOMPARE(back->worktrees.at(0).lastCommit, expected);
+        QCOMPARE(back->apps.at(0).lastCommit, expected);
+        QCOMPARE(back->apps.at(0).ci->when, expected);
+        QCOMPARE(back->worktrees.at(1), s.worktrees.at(1));
     }
 
     void nullOptionalReadsAsAbsent()

@@ -75,6 +75,7 @@ private slots:
     void shutdown_data();
     void shutdown();
     void missingTool();
+    void udidThatIsNoFolderName();
 
 private:
     QString fake(const QString &name) const { return m_home->path() + u"/fake/"_s + name; }
@@ -385,6 +386,20 @@ void SimStateTest::missingTool()
     QVERIFY(!state.toolMissing());
     QCOMPARE(state.devices().size(), 6);
     QVERIFY(state.message().isEmpty());
+}
+
+// A udid that makes no plain folder name under the devices folder is neither measured nor erased.
+void SimStateTest::udidThatIsNoFolderName()
+{
+    const int before = calls().size();
+    SimDevice evil;
+    evil.udid = u"../../../.."_s;
+    evil.name = u"Evil"_s;
+    const SimState::EraseResult r = SimState::eraseOne(evil);
+    QCOMPARE(r.freed, 0);
+    QCOMPARE(r.error.value_or(QString()),
+             u"Evil: laluan ada bahagian kosong, \".\" atau \"..\", tiada apa disentuh"_s);
+    QCOMPARE(calls().size(), before);
 }
 
 TIDRA_TEST_GUILESS_MAIN(SimStateTest)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "engine/CleanItem.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+/// Which paths a clean-up may touch. Items also come back from the scan cache and the hub cache,
+/// which a damaged or hand-edited file can fill with anything, so every removal asks here first.
+namespace PathGuard {
+
+/// Why `path` may not be removed or emptied (a Malay text), or nothing when it may: it must be
+/// absolute, plain (no empty, "." or ".." component) and strictly inside the home folder, as
+/// spelled or resolved. The home folder itself and "/" never pass.
+std::optional<QString> refusal(const QString &path);
+
+/// Why the clean action of `item` may not run at all, or nothing: its path, every path it lists
+/// and a worktree's repository. A worktree outside the home passes only when git lists that very
+/// path as a linked worktree of its repository (this runs git and blocks).
+std::optional<QString> refusal(const CleanItem &item);
+
+/// `items` without the refused ones, in order; git runs at most once per repository.
+QList<CleanItem> allowed(const QList<CleanItem> &items);
+
+}
