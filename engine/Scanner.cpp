@@ -1,16 +1,13 @@
 #include "engine/Scanner.h"
 
+#include "engine/DiskUsage.h"
 #include "engine/ItemMeta.h"
-#include "engine/Parallel.h"
 #include "engine/Paths.h"
-#include "engine/Shell.h"
 
 #include <QDir>
-#include <QMutex>
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,32 +16,6 @@ namespace Scanner {
 namespace {
 
 std::atomic<double> s_sizeMaxAge{10800};
-
-// One `du -sk` run. The exit status is ignored on purpose: du still prints the total it could
-// count when some sub-folder is unreadable.
-std::optional<qint64> measure(const QString &path)
-{
-    // A relative path that starts with "-" would reach du as an option.
-    const QString arg = path.startsWith(u'-') ? u"./"_s + path : path;
-    const Shell::Result r = Shell::run(u"/usr/bin/du"_s, {u"-sk"_s, arg});
-    const QStringList pieces = r.out.split(u'\t', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return std::nullopt;
-    const QString text = pieces.first().trimmed();
-    const qsizetype digitsFrom = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
-    if (text.size() <= digitsFrom)
-        return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
-        if (text.at(i) < u'0' || text.at(i) > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 kib = text.toLongLong(&ok, 10);
-    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 1024;
-    if (!ok || kib > limit || kib < -limit)
-        return std::nullopt;
-    return kib * 1024;
-}
 
 bool bySize(const CleanItem &a, const CleanItem &b)
 {
@@ -106,26 +77,15 @@ QList<CleanItem> scan(const QString &id)
 
 qint64 size(const QString &path)
 {
-    return measure(path).value_or(0);
+    return DiskUsage::measure({path}).value(path, 0);
 }
 
-SizeMap sizes(const QStringList &paths)
+SizeMap sizes(const QStringList &paths, const std::atomic<bool> *stop)
 {
-    SizeMap result;
-    if (paths.isEmpty())
-        return result;
-    QMutex lock;
-    Parallel::forEach(paths.size(), [&](qsizetype i) {
-        const std::optional<qint64> bytes = measure(paths.at(i));
-        if (!bytes)
-            return;
-        QMutexLocker locker(&lock);
-        result.insert(paths.at(i), *bytes);
-    });
-    return result;
+    return DiskUsage::measure(paths, stop);
 }
 
-SizeMap cachedSizes(const QStringList &paths, double maxAge)
+SizeMap cachedSizes(const QStringList &paths, double maxAge, const std::atomic<bool> *stop)
 {
     SizeMap result = SizeCache::fresh(paths, maxAge);
     QStringList missing;
@@ -135,7 +95,7 @@ SizeMap cachedSizes(const QStringList &paths, double maxAge)
     }
     if (missing.isEmpty())
         return result;
-    const SizeMap measured = sizes(missing);
+    const SizeMap measured = sizes(missing, stop);
     // Also when every measurement failed: the put still prunes old entries and saves.
     SizeCache::put(measured);
     result.insert(measured);

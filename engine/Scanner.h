@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <atomic>
+
 /// Scans one catalogue category by its own rules, and the folder tools every scanner shares.
 /// Everything here blocks and runs off the GUI thread.
 namespace Scanner {
@@ -20,12 +22,12 @@ void setSizeMaxAge(double seconds);
 /// The items of category `id` with kinds and dates filled, in the category's final order.
 QList<CleanItem> scan(const QString &id);
 
-/// Bytes of one path measured now with `du -sk`; 0 when it cannot be measured.
+/// Bytes of one path measured now, as `du -sk` counts them; 0 when it cannot be measured.
 qint64 size(const QString &path);
-/// Every path measured now, in parallel; failed measurements are absent.
-SizeMap sizes(const QStringList &paths);
+/// Every path measured now (DiskUsage::measure); failed or stopped measurements are absent.
+SizeMap sizes(const QStringList &paths, const std::atomic<bool> *stop = nullptr);
 /// Sizes from the size cache where at most `maxAge` seconds old, the rest measured and cached.
-SizeMap cachedSizes(const QStringList &paths, double maxAge);
+SizeMap cachedSizes(const QStringList &paths, double maxAge, const std::atomic<bool> *stop = nullptr);
 /// Names in a folder (hidden ones included), unsorted; empty when it cannot be listed.
 QStringList children(const QString &folder);
 
