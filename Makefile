@@ -23,7 +23,9 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The benchmarks compare the scan with gdu; only they install it, never `make test`.
 bench: build
+	@sh scripts/install-bench-deps.sh
 	cmake -S . -B $(BUILD) -DTIDRA_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 

@@ -1,9 +1,11 @@
-// Builds a large fake home folder laid out where the system, Xcode and developer-cache categories
-// look, with a chosen number of small files (one 4 KiB block each on ext4/APFS).
+// Builds a large fake home folder laid out where the categories look (caches, build data,
+// simulators, node_modules of projects, git repositories with linked worktrees, Downloads, one
+// large video), with a chosen number of small files (one 4 KiB block each on ext4/APFS).
 //
 //   tidra_makehome <new-folder> [files]      (files: default 100000)
 
 #include <QByteArray>
+#include <QProcess>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -53,6 +55,14 @@ const Area s_areas[] = {
     {".cache/.fontconfig", 0.2},
     {".android/avd/Pixel_7.avd", 0.4},
     {".android/avd/Pixel_Tablet.avd", 0.4},
+    // Projects: measured by the node_modules, home-folder and worktree categories.
+    {"code/web-app/node_modules", 7},
+    {"code/api-server/node_modules", 4},
+    {"code/web-app/src", 1},
+    {"app-one/node_modules", 3},
+    {"app-one/src", 1},
+    {"app-two/src", 0.5},
+    {"Downloads/toolkit", 1},
 };
 constexpr int s_smallCaches = 30;       // tiny caches under every threshold, like most real ones
 constexpr double s_smallShare = 0.03;   // per cent each
@@ -96,6 +106,30 @@ bool fill(const QString &root, qint64 count, qint64 &made)
         if (!writeFile(dir + u"/f%1.bin"_s.arg(i % s_perLeaf), bytes))
             return false;
         ++made;
+    }
+    return true;
+}
+
+// A git repository with one commit and linked worktrees beside it, as the worktree category finds
+// them; the generated files stay untracked, so the repository counts as changed.
+bool makeRepo(const QString &home, const QString &name, int worktrees)
+{
+    const QString repo = home + u'/' + name;
+    auto git = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(u"git"_s, QStringList{u"-C"_s, repo, u"-c"_s, u"user.name=bench"_s, u"-c"_s,
+                                      u"user.email=bench@example.invalid"_s} + args);
+        p.waitForFinished(-1);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!QDir().mkpath(repo) || !writeFile(repo + u"/README.md"_s, 300) || !git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s})
+        || !git({u"add"_s, u"README.md"_s}) || !git({u"commit"_s, u"-q"_s, u"-m"_s, u"start"_s}))
+        return false;
+    for (int i = 0; i < worktrees; ++i) {
+        const QString branch = u"feature-%1"_s.arg(i);
+        if (!git({u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, branch, home + u'/' + name + u'-' + branch}))
+            return false;
     }
     return true;
 }
@@ -150,6 +184,18 @@ int main(int argc, char **argv)
         if (!allocate(base + u".avd/userdata-qemu.img"_s, 64LL << 20) || !writeFile(base + u".ini"_s, 200))
             return 1;
     }
-    std::printf("%lld small files and 4 emulator files under %s\n", static_cast<long long>(made), qPrintable(home));
+    for (const auto &[name, worktrees] : {std::pair{"app-one", 2}, std::pair{"app-two", 1}}) {
+        if (!makeRepo(home, QString::fromUtf8(name), worktrees)) {
+            std::fprintf(stderr, "could not make the git repository %s (is git installed?)\n", name);
+            return 1;
+        }
+    }
+    // Few large files: a video for the large-file category, an installer in Downloads.
+    QDir().mkpath(home + u"/Documents"_s);
+    QDir().mkpath(home + u"/Downloads"_s);
+    if (!allocate(home + u"/Documents/talk.mov"_s, 400LL << 20) || !allocate(home + u"/Downloads/installer.dmg"_s, 80LL << 20))
+        return 1;
+    std::printf("%lld small files, 3 git worktrees and 6 large files under %s\n", static_cast<long long>(made),
+                qPrintable(home));
     return 0;
 }

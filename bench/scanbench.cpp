@@ -1,69 +1,54 @@
-// Times the system, Xcode and developer-cache categories on a fake home (see tidra_makehome):
-// `du -sk` over the same folders one after another, a cold scan (empty size cache) and a warm
-// scan (every cacheable size fresh), and prints the ratios and the peak memory.
+// Times the whole terminal scan, `tidra --scan --big --all`, as a process of its own on a fake
+// home (see tidra_makehome): cold (empty size cache) and warm (the cache the cold run left),
+// side by side with `du -sk` over the folders the scan measures and with gdu over the whole home
+// when gdu is installed. The runs are interleaved round by round; it prints medians, ratios and
+// peak memory, and checks every size the scan measured against `du -sk`.
 //
-//   tidra_scanbench <home> [--rounds N] [--drop-caches]
+//   tidra_scanbench <home> [--rounds N] [--tidra PATH] [--drop-caches]
 //
-// --drop-caches empties the kernel's page and inode caches before every timed run (root only),
-// so each run reads the disk; without it one untimed pass warms those caches first.
+// --tidra defaults to the tidra binary of the same build. --drop-caches empties the kernel's
+// page and inode caches before every timed run (root only); without it one untimed pass of each
+// run warms those caches first.
 
 #include "engine/AppSupport.h"
-#include "engine/Parallel.h"
-#include "engine/Scanner.h"
+#include "engine/Catalog.h"
+#include "engine/DiskUsage.h"
+#include "engine/ScanRun.h"
 #include "engine/Shell.h"
-#include "engine/SizeCache.h"
-#include "engine/Store.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThreadPool>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList s_categories{u"system"_s, u"xcode"_s, u"dev"_s};
 bool s_dropCaches = false;
 
-// The folders the three categories measure, in their order (the Yarn cache twice, as they do).
-QStringList measuredFolders()
-{
-    const QString h = Scanner::home();
-    QStringList out;
-    const QString caches = h + u"/Library/Caches"_s;
-    for (const QString &n : Scanner::children(caches)) {
-        if (!n.startsWith(u"com.apple."_s) && !n.startsWith(u'.') && n != u"familycircled"_s && n != u"CloudKit"_s)
-            out.append(caches + u'/' + n);
-    }
-    out << h + u"/Library/Logs"_s << h + u"/.Trash"_s;
-    const QString d = h + u"/Library/Developer"_s;
-    QStringList rows{d + u"/Xcode/DerivedData"_s, d + u"/Xcode/iOS DeviceSupport"_s, d + u"/CoreSimulator/Caches"_s,
-                     d + u"/Xcode/Archives"_s, d + u"/CoreSimulator/Devices"_s,
-                     h + u"/.gradle/caches"_s, h + u"/.npm/_cacache"_s, h + u"/Library/Caches/Yarn"_s,
-                     h + u"/.pub-cache"_s, h + u"/.cargo/registry"_s, h + u"/.cocoapods/repos"_s, h + u"/.codex/sessions"_s};
-    for (const QString &n : Scanner::children(h + u"/.cache"_s)) {
-        if (!n.startsWith(u'.'))
-            rows.append(h + u"/.cache/"_s + n);
-    }
-    for (const QString &n : Scanner::children(h + u"/.android/avd"_s)) {
-        if (n.endsWith(u".avd"_s))
-            rows.append(h + u"/.android/avd/"_s + n);
-    }
-    for (const QString &r : rows) {
-        if (QFileInfo::exists(r))
-            out.append(r);
-    }
-    return out;
-}
+struct Run {
+    double seconds = 0;
+    long peakKiB = 0;   // the child's largest resident set
+    bool ok = false;
+};
 
 void dropCaches()
 {
@@ -77,13 +62,44 @@ void dropCaches()
     }
 }
 
-double timed(const std::function<void()> &run)
+// Runs `argv` with `env` added to this process's environment, output thrown away, and reports
+// its wall time and peak memory from wait4().
+Run spawn(const QStringList &argv, const QStringList &env = {})
 {
     dropCaches();
-    QElapsedTimer t;
-    t.start();
-    run();
-    return double(t.nsecsElapsed()) / 1e9;
+    QList<QByteArray> args, vars;
+    for (const QString &a : argv)
+        args.append(QFile::encodeName(a));
+    for (char **e = environ; *e; ++e)
+        vars.append(QByteArray(*e));
+    for (const QString &v : env)
+        vars.append(v.toUtf8());
+    std::vector<char *> a, v;
+    for (QByteArray &x : args)
+        a.push_back(x.data());
+    a.push_back(nullptr);
+    for (QByteArray &x : vars)
+        v.push_back(x.data());
+    v.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    Run run;
+    if (posix_spawn(&pid, a[0], &actions, nullptr, a.data(), v.data()) == 0) {
+        int status = 0;
+        struct rusage usage {};
+        if (::wait4(pid, &status, 0, &usage) == pid) {
+            run.seconds = double(clock.nsecsElapsed()) / 1e9;
+            run.peakKiB = usage.ru_maxrss;
+            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
 }
 
 double median(QList<double> v)
@@ -92,22 +108,38 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
-void forgetSizeCache()
+// Every path the categories measure, in the order they ask, found by scanning once in this
+// process with a hook that notes each path and lets it be measured as usual.
+QStringList measuredPaths()
 {
-    SizeCache::reset();
-    QFile::remove(Store::path(u"size-cache.json"_s));
+    auto paths = std::make_shared<QStringList>();
+    auto lock = std::make_shared<QMutex>();
+    DiskUsage::setTestHooks({.before = [paths, lock](const QString &p) -> std::optional<qint64> {
+                                 QMutexLocker locker(lock.get());
+                                 if (!paths->contains(p))
+                                     paths->append(p);
+                                 return std::nullopt;
+                             },
+                             .openFails = {}});
+    const ScanRun run;
+    for (const QString &id : Catalog::ids())
+        run.scan(id);
+    DiskUsage::setTestHooks({});
+    return *paths;
 }
 
-long peakKiB()
+std::optional<qint64> duBytes(const QString &path)
 {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
+    const Shell::Result r = Shell::run(u"/usr/bin/du"_s, {u"-sk"_s, u"--"_s, path});
+    const qsizetype tab = r.out.indexOf(u'\t');
+    if (tab <= 0)
+        return std::nullopt;
+    return r.out.left(tab).toLongLong() * 1024;
+}
+
+QString mb(long kib)
+{
+    return QString::number(double(kib) / 1024, 'f', 1) + u" MB"_s;
 }
 
 }
@@ -116,76 +148,111 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    int rounds = 3;
+    int rounds = 5;
+    QString tidra = QDir(app.applicationDirPath() + u"/.."_s).absoluteFilePath(u"tidra"_s);
     if (const qsizetype i = args.indexOf(u"--rounds"_s); i >= 0 && i + 1 < args.size()) {
         rounds = std::max(1, args.at(i + 1).toInt());
         args.remove(i, 2);
     }
+    if (const qsizetype i = args.indexOf(u"--tidra"_s); i >= 0 && i + 1 < args.size()) {
+        tidra = QFileInfo(args.at(i + 1)).absoluteFilePath();
+        args.remove(i, 2);
+    }
     s_dropCaches = args.removeAll(u"--drop-caches"_s) > 0;
-    if (args.size() != 1 || !QFileInfo(args.first()).isDir()) {
-        std::fprintf(stderr, "usage: tidra_scanbench <home> [--rounds N] [--drop-caches]\n");
+    if (args.size() != 1 || !QFileInfo(args.first()).isDir() || !QFileInfo(tidra).isExecutable()) {
+        std::fprintf(stderr, "usage: tidra_scanbench <home> [--rounds N] [--tidra PATH] [--drop-caches]\n");
         return 2;
     }
-    qputenv("HOME", QFile::encodeName(QDir(args.first()).absolutePath()));
-    QTemporaryDir support;   // the size cache file lives here, never in the user's own folder
-    AppSupport::setOverride(support.path());
+    const QString home = QDir(args.first()).absolutePath();
+    qputenv("HOME", QFile::encodeName(home));
+    QTemporaryDir data;   // the scan's size cache lives here, never in the user's own folder
+    AppSupport::setOverride(data.path() + u"/inproc"_s);
+    const QStringList env{u"HOME="_s + home, u"XDG_DATA_HOME="_s + data.path(), u"XDG_CONFIG_HOME="_s + data.path(),
+                          u"XDG_CACHE_HOME="_s + data.path(), u"QT_QPA_PLATFORM=offscreen"_s};
+    const QString sizeCache = data.path() + u"/Tidra/size-cache.json"_s;
+    const QStringList scan{tidra, u"--scan"_s, u"--big"_s, u"--all"_s};
+    const QString gdu = QStandardPaths::findExecutable(u"gdu"_s);
 
-    const QStringList folders = measuredFolders();
-    std::printf("home %s: %lld folders measured by the three categories, engine pool %d threads\n",
-                qPrintable(Scanner::home()), static_cast<long long>(folders.size()), Parallel::width());
+    const QStringList paths = measuredPaths();
+    std::printf("home %s: the scan measures %lld paths; %d cores%s\n", qPrintable(home),
+                static_cast<long long>(paths.size()), QThread::idealThreadCount(),
+                gdu.isEmpty() ? ", gdu not installed (make bench installs it)" : "");
+
     auto duAll = [&] {
-        for (const QString &f : folders)
-            Shell::run(u"/usr/bin/du"_s, {u"-sk"_s, f});
+        // One du over all the folders would count what they share once; one du per folder is
+        // what the scan's figures mean.
+        dropCaches();
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &p : paths)
+            Shell::run(u"/usr/bin/du"_s, {u"-sk"_s, u"--"_s, p});
+        return double(clock.nsecsElapsed()) / 1e9;
     };
-    if (!s_dropCaches)
-        duAll();   // warm the kernel's caches so every timed run starts alike
-
-    QList<double> du, cold, warm, coldTogether;
-    QHash<QString, QList<double>> coldBy, warmBy;
-    qint64 found = 0;
-    for (int r = 0; r < rounds; ++r) {
-        du.append(timed(duAll));
-
-        forgetSizeCache();
-        double total = 0;
-        for (const QString &id : s_categories) {
-            const double t = timed([&] { found = ScanRun().scan(id).size(); });
-            coldBy[id].append(t);
-            total += t;
-        }
-        cold.append(total);
-
-        total = 0;
-        for (const QString &id : s_categories) {
-            const double t = timed([&] { ScanRun().scan(id); });
-            warmBy[id].append(t);
-            total += t;
-        }
-        warm.append(total);
-
-        // As the application does it: one job per category on the global pool, all at once.
-        forgetSizeCache();
-        coldTogether.append(timed([&] {
-            for (const QString &id : s_categories)
-                QThreadPool::globalInstance()->start([id] { ScanRun().scan(id); });
-            QThreadPool::globalInstance()->waitForDone();
-        }));
+    auto cold = [&] {
+        QFile::remove(sizeCache);
+        return spawn(scan, env);
+    };
+    const QStringList gduArgv{gdu, u"-n"_s, u"-p"_s, u"-s"_s, home};
+    if (!s_dropCaches) {
+        duAll();
+        cold();
+        if (!gdu.isEmpty())
+            spawn(gduArgv);
     }
 
-    std::printf("median of %d rounds%s\n", rounds, s_dropCaches ? ", kernel caches dropped before each run" : "");
-    std::printf("  du -sk, one folder after another   %8.3f s\n", median(du));
-    for (const QString &id : s_categories)
-        std::printf("  cold %-8s %8.3f s   warm %8.3f s\n", qPrintable(id), median(coldBy[id]), median(warmBy[id]));
-    std::printf("  cold scan, categories in turn      %8.3f s   (%.1f%% of du)\n", median(cold), 100 * median(cold) / median(du));
-    std::printf("  cold scan, categories at once      %8.3f s   (%.1f%% of du)\n", median(coldTogether),
-                100 * median(coldTogether) / median(du));
-    std::printf("  warm scan, categories in turn      %8.3f s   (%.1f%% of cold)\n", median(warm), 100 * median(warm) / median(cold));
-    // The system category measures anew on every scan, so only these two can be served by the cache.
-    const double coldCached = median(coldBy[u"xcode"_s]) + median(coldBy[u"dev"_s]);
-    const double warmCached = median(warmBy[u"xcode"_s]) + median(warmBy[u"dev"_s]);
-    std::printf("  warm xcode + dev                   %8.3f s   (%.2f%% of their cold)\n", warmCached,
-                100 * warmCached / coldCached);
-    std::printf("  peak memory (VmHWM)                %8.1f MB\n", peakKiB() / 1024.0);
-    Q_UNUSED(found);
-    return 0;
+    QList<double> du, gduTimes, coldTimes, warmTimes;
+    long coldPeak = 0, warmPeak = 0, gduPeak = 0;
+    bool scansOk = true;
+    for (int r = 0; r < rounds; ++r) {
+        du.append(duAll());
+        if (!gdu.isEmpty()) {
+            const Run g = spawn(gduArgv);
+            gduTimes.append(g.seconds);
+            gduPeak = std::max(gduPeak, g.peakKiB);
+        }
+        const Run c = cold();
+        coldTimes.append(c.seconds);
+        coldPeak = std::max(coldPeak, c.peakKiB);
+        const Run w = spawn(scan, env);
+        warmTimes.append(w.seconds);
+        warmPeak = std::max(warmPeak, w.peakKiB);
+        scansOk = scansOk && c.ok && w.ok;
+    }
+
+    // Every size: what the scan stored in its cache, and this build's measurement of every path
+    // it measures, against du.
+    QFile::remove(sizeCache);
+    spawn(scan, env);
+    QFile cacheFile(sizeCache);
+    const QJsonObject cached = cacheFile.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(cacheFile.readAll()).object()
+                                                                    : QJsonObject();
+    const SizeMap inProcess = DiskUsage::measure(paths);
+    int checked = 0, differ = 0;
+    for (const QString &p : paths) {
+        const std::optional<qint64> expected = duBytes(p);
+        const std::optional<qint64> got = inProcess.contains(p) ? std::optional<qint64>(inProcess.value(p)) : std::nullopt;
+        std::optional<qint64> stored;
+        if (cached.contains(p))
+            stored = cached.value(p).toObject().value(u"size"_s).toInteger();
+        ++checked;
+        if (got != expected || (stored && stored != expected)) {
+            ++differ;
+            std::printf("  differs from du: %s\n", qPrintable(p));
+        }
+    }
+
+    const double d = median(du), g = median(gduTimes), c = median(coldTimes), w = median(warmTimes);
+    std::printf("median of %d interleaved rounds%s\n", rounds, s_dropCaches ? ", kernel caches dropped before each run" : "");
+    std::printf("  du -sk, one run per measured path      %8.3f s\n", d);
+    if (!gdu.isEmpty())
+        std::printf("  gdu -n -p -s over the whole home       %8.3f s   peak %s\n", g, qPrintable(mb(gduPeak)));
+    std::printf("  tidra --scan --big --all, cold         %8.3f s   peak %s%s\n", c, qPrintable(mb(coldPeak)),
+                scansOk ? "" : "   (a scan FAILED)");
+    std::printf("  tidra --scan --big --all, warm         %8.3f s   peak %s\n", w, qPrintable(mb(warmPeak)));
+    std::printf("  cold / du %.2f   warm / du %.2f", c / d, w / d);
+    if (!gdu.isEmpty())
+        std::printf("   cold / gdu %.2f   warm / gdu %.2f", c / g, w / g);
+    std::printf("\n  sizes equal to du -sk: %d of %d (%lld also from the scan's own cache)\n", checked - differ, checked,
+                static_cast<long long>(cached.size()));
+    return differ == 0 && scansOk ? 0 : 1;
 }

@@ -15,7 +15,8 @@ namespace {
 
 QThreadPool &pool()
 {
-    // `du` runs spend most of their time waiting on the disk, so twice the cores keeps them busy.
+    // git runs and cold folder walks spend most of their time waiting on processes and the disk,
+    // so twice the cores keeps them busy.
     static QThreadPool p;
     static const bool sized = [] {
         p.setMaxThreadCount(std::max(8, 2 * QThread::idealThreadCount()));

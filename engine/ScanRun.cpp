@@ -89,17 +89,5 @@ SizeMap ScanRun::sizes(const QStringList &paths) const
 
 SizeMap ScanRun::cachedSizes(const QStringList &paths, std::optional<double> maxAge) const
 {
-    SizeMap result = SizeCache::fresh(paths, maxAge.value_or(m_sizeMaxAge));
-    QStringList missing;
-    for (const QString &path : paths) {
-        if (!result.contains(path))
-            missing.append(path);
-    }
-    if (missing.isEmpty())
-        return result;
-    const SizeMap measured = sizes(missing);
-    // Also when every measurement failed: the put still prunes old entries and saves.
-    SizeCache::put(measured);
-    result.insert(measured);
-    return result;
+    return Scanner::cachedSizes(paths, maxAge.value_or(m_sizeMaxAge), [this](const QStringList &missing) { return sizes(missing); });
 }

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <atomic>
+
 /// The catalogue categories' own rules, and the folder tools every scanner shares.
 /// Everything here blocks and runs off the GUI thread.
 namespace Scanner {
@@ -14,13 +16,14 @@ namespace Scanner {
 QString home();
 /// Home-level folder names that home-folder searches never enter.
 const QSet<QString> &skipTop();
-/// Bytes of one path measured now with `du -sk`; 0 when it cannot be measured.
+/// Bytes of one path measured now, as `du -sk` counts them; 0 when it cannot be measured.
 qint64 size(const QString &path);
-/// Every path measured now, in parallel; failed measurements are absent, and so are those not
-/// finished when `stop` is raised.
+/// Every path measured now (DiskUsage::measure); failed or stopped measurements are absent.
 SizeMap sizes(const QStringList &paths, const std::atomic<bool> *stop = nullptr);
 /// Sizes from the size cache where at most `maxAge` seconds old, the rest measured and cached.
 SizeMap cachedSizes(const QStringList &paths, double maxAge, const std::atomic<bool> *stop = nullptr);
+/// The same, with the missing paths measured by `measure`.
+SizeMap cachedSizes(const QStringList &paths, double maxAge, const std::function<SizeMap(const QStringList &)> &measure);
 /// Names in a folder (hidden ones included), unsorted; empty when it cannot be listed.
 QStringList children(const QString &folder);
 

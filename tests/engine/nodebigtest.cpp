@@ -1,6 +1,7 @@
 #include "TempHome.h"
 #include "TestMain.h"
 
+#include "engine/DiskUsage.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
 
@@ -20,11 +21,16 @@ QStringList relativePaths(const QList<CleanItem> &items, const TempHome &home)
     return out;
 }
 
-// A du that reports every folder as 60 MiB, or the KiB written in the folder's ".kib" file.
-void fakeDu(const TempHome &home)
+// Every folder measures 60 MiB, or the KiB written in the folder's ".kib" file.
+void fakeSizes()
 {
-    fakeTool(home(u".tools"_s), u"/usr/bin/du"_s,
-             "kib=$(cat \"$2/.kib\" 2>/dev/null || echo 61440)\nprintf '%s\\t%s\\n' \"$kib\" \"$2\"\n");
+    DiskUsage::setTestHooks({.before = [](const QString &path) -> std::optional<qint64> {
+                                 QFile kib(path + u"/.kib"_s);
+                                 if (kib.open(QIODevice::ReadOnly))
+                                     return kib.readAll().trimmed().toLongLong() * 1024;
+                                 return 61440 * 1024;
+                             },
+                             .openFails = {}});
 }
 }
 
@@ -33,11 +39,12 @@ class NodeBigTest : public QObject
     Q_OBJECT
 private slots:
     void init() { SizeCache::reset(); }
+    void cleanup() { DiskUsage::setTestHooks({}); }
     void walk_data();
     void walk();
     void nodeItemAndThreshold_data();
     void nodeItemAndThreshold();
-    void measuredByDu();
+    void measuredForReal();
     void bigFiles_data();
     void bigFiles();
     void bigFileItem();
@@ -72,7 +79,7 @@ void NodeBigTest::walk()
     QFETCH(QStringList, tree);
     QFETCH(QStringList, found);
     TempHome home(tree);
-    fakeDu(home);
+    fakeSizes();
     QStringList got = relativePaths(Scanner::nodeModules(), home);
     got.sort();
     QCOMPARE(got, found);
@@ -84,7 +91,6 @@ void NodeBigTest::nodeItemAndThreshold_data()
     QTest::addColumn<bool>("found");
     QTest::newRow("exactly 50 MiB") << QByteArray("51200") << true;
     QTest::newRow("1 KiB less") << QByteArray("51199") << false;
-    QTest::newRow("not a number") << QByteArray("x") << false;
 }
 
 void NodeBigTest::nodeItemAndThreshold()
@@ -93,7 +99,7 @@ void NodeBigTest::nodeItemAndThreshold()
     QFETCH(bool, found);
     TempHome home({u"web/site/node_modules/"_s});
     home.write(u"web/site/node_modules/.kib"_s, kib);
-    fakeDu(home);
+    fakeSizes();
     const QList<CleanItem> items = Scanner::nodeModules();
     QCOMPARE(items.size(), found ? 1 : 0);
     if (!found)
@@ -109,7 +115,7 @@ void NodeBigTest::nodeItemAndThreshold()
     QVERIFY(!item.kind && !item.added && !item.lastUsed);
 }
 
-void NodeBigTest::measuredByDu()
+void NodeBigTest::measuredForReal()
 {
     TempHome home;
     home.allocate(u"node_modules/pkg/blob"_s, 60 * MiB);
@@ -170,9 +176,13 @@ void NodeBigTest::bigFileItem()
     QVERIFY(sparse.open(QIODevice::WriteOnly));
     QVERIFY(sparse.resize(1024 * MiB));
     sparse.close();
-    // Sizes come from the file system, never from du.
-    const QString ran = home(u"du-ran"_s);
-    fakeTool(home(u".tools"_s), u"/usr/bin/du"_s, "touch '" + ran.toUtf8() + "'\n");
+    // Sizes come from the file system, never from a folder measurement.
+    auto measured = std::make_shared<std::atomic<int>>(0);
+    DiskUsage::setTestHooks({.before = [measured](const QString &) -> std::optional<qint64> {
+                                 ++*measured;
+                                 return std::nullopt;
+                             },
+                             .openFails = {}});
 
     const QList<CleanItem> items = Scanner::bigFiles();
     QCOMPARE(items.size(), 1);
@@ -187,7 +197,7 @@ void NodeBigTest::bigFileItem()
     QCOMPARE(item.action.kind, CleanAction::Trash);
     QVERIFY(!item.selected);
     QVERIFY(SizeCache::any({item.path}).isEmpty());
-    QVERIFY(!QFile::exists(ran));
+    QCOMPARE(*measured, 0);
 }
 
 TIDRA_TEST_GUILESS_MAIN(NodeBigTest)

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "engine/Clock.h"
+#include "engine/DiskUsage.h"
 #include "engine/Parallel.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -20,17 +21,16 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 constexpr qint64 KiB = 1024, MiB = 1024 * KiB;
 
-// A du that counts its runs in `log` and then behaves like the real one.
-QString countingDu(const TempHome &home, const QString &log)
+// Counts the paths measured from now on; each is then measured as usual.
+std::shared_ptr<std::atomic<int>> countMeasurements()
 {
-    return fakeTool(home(u"bin"_s), u"/usr/bin/du"_s,
-                    "echo run >> '" + log.toUtf8() + "'\nexec /usr/bin/du \"$@\"\n");
-}
-
-int runs(const QString &log)
-{
-    QFile f(log);
-    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    auto count = std::make_shared<std::atomic<int>>(0);
+    DiskUsage::setTestHooks({.before = [count](const QString &) -> std::optional<qint64> {
+                                 ++*count;
+                                 return std::nullopt;
+                             },
+                             .openFails = {}});
+    return count;
 }
 }
 
@@ -39,14 +39,17 @@ class ScannerTest : public QObject
     Q_OBJECT
 private slots:
     void init() { SizeCache::reset(); }
-    void cleanup() { Clock::set(std::nullopt); SizeCache::reset(); }
+    void cleanup()
+    {
+        Clock::set(std::nullopt);
+        SizeCache::reset();
+        DiskUsage::setTestHooks({});
+    }
 
     void statics();
     void unknownIds_data();
     void unknownIds();
     void sizesAreAllocatedBytes();
-    void duOutput_data();
-    void duOutput();
     void emptyListRunsNothing();
     void cachedSizesFreshRunsNothing();
     void cachedSizesFailedMeasurement();
@@ -86,7 +89,7 @@ void ScannerTest::sizesAreAllocatedBytes()
     TempHome home({u"d/a=" + QString::number(3 * MiB), u"d/sub/b=" + QString::number(MiB), u"f=" + QString::number(5 * KiB),
                    u"tab\tname/x=" + QString::number(MiB)});
     const SizeMap sizes = Scanner::sizes({home(u"d"_s), home(u"f"_s), home(u"missing"_s), home(u"tab\tname"_s), home(u"f"_s)});
-    // du counts each folder's own block besides the files.
+    // Each folder's own block counts besides the files, as du counts it.
     QVERIFY(sizes.value(home(u"d"_s)) >= 4 * MiB && sizes.value(home(u"d"_s)) <= 4 * MiB + 16 * KiB);
     QCOMPARE(sizes.value(home(u"f"_s)), 8 * KiB);   // 5 KiB allocated in 4 KiB blocks
     QVERIFY(sizes.value(home(u"tab\tname"_s)) >= MiB);
@@ -96,71 +99,40 @@ void ScannerTest::sizesAreAllocatedBytes()
     QCOMPARE(Scanner::size(home(u"f"_s)), 8 * KiB);
 }
 
-void ScannerTest::duOutput_data()
-{
-    QTest::addColumn<QByteArray>("script");
-    QTest::addColumn<qint64>("expected");   // -1: no size
-    QTest::newRow("usual") << QByteArray("printf '12\\t%s\\n' \"$2\"") << 12 * KiB;
-    QTest::newRow("padded, exit 1") << QByteArray("printf ' 7 \\t%s\\n' \"$2\"; exit 1") << 7 * KiB;
-    QTest::newRow("plus sign") << QByteArray("printf '+3\\t%s\\n' \"$2\"") << 3 * KiB;
-    QTest::newRow("leading tab") << QByteArray("printf '\\t\\t9\\t%s\\n' \"$2\"") << 9 * KiB;
-    QTest::newRow("zero") << QByteArray("printf '0\\t%s\\n' \"$2\"") << qint64(0);
-    QTest::newRow("no output") << QByteArray("exit 1") << qint64(-1);
-    QTest::newRow("not a number") << QByteArray("printf '12K\\t%s\\n' \"$2\"") << qint64(-1);
-    QTest::newRow("overflow") << QByteArray("printf '99999999999999999999\\t%s\\n' \"$2\"") << qint64(-1);
-}
-
-// What a measurement makes of du's output; a failed one is absent from the map, never 0.
-void ScannerTest::duOutput()
-{
-    QFETCH(QByteArray, script);
-    QFETCH(qint64, expected);
-    TempHome home;
-    fakeTool(home(u"bin"_s), u"/usr/bin/du"_s, script + '\n');
-    const QString path = home(u"p"_s);
-    const SizeMap sizes = Scanner::sizes({path});
-    if (expected < 0)
-        QVERIFY(!sizes.contains(path));
-    else
-        QCOMPARE(sizes.value(path, -1), expected);
-}
-
 void ScannerTest::emptyListRunsNothing()
 {
     TempHome home;
-    const QString log = home(u"du.log"_s);
-    countingDu(home, log);
+    const auto measured = countMeasurements();
     QVERIFY(Scanner::sizes({}).isEmpty());
     QVERIFY(Scanner::cachedSizes({}, 900).isEmpty());
-    QCOMPARE(runs(log), 0);
+    QCOMPARE(*measured, 0);
 }
 
 void ScannerTest::cachedSizesFreshRunsNothing()
 {
     TempHome home({u"a=" + QString::number(MiB), u"b=" + QString::number(2 * MiB)});
-    const QString log = home(u"du.log"_s);
-    countingDu(home, log);
+    const auto measured = countMeasurements();
     const QDateTime t0 = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC);
     Clock::set(t0);
     const QStringList paths{home(u"a"_s), home(u"b"_s)};
     const SizeMap first = Scanner::cachedSizes(paths, 900);
     QCOMPARE(first, (SizeMap{{paths[0], MiB}, {paths[1], 2 * MiB}}));
-    QCOMPARE(runs(log), 2);
+    QCOMPARE(*measured, 2);
     QCOMPARE(SizeCache::any(paths), first);
 
-    // Exactly maxAge old still counts: no du, and the file is not written.
+    // Exactly maxAge old still counts: nothing measured, and the file is not written.
     SizeCache::flush();
     QVERIFY(QFile::remove(Store::path(u"size-cache.json"_s)));
     Clock::set(t0.addSecs(900));
     QCOMPARE(Scanner::cachedSizes(paths, 900), first);
-    QCOMPARE(runs(log), 2);
+    QCOMPARE(*measured, 2);
     SizeCache::flush();
     QVERIFY(!QFile::exists(Store::path(u"size-cache.json"_s)));
 
     // One second later both are measured again.
     Clock::set(t0.addSecs(901));
     QCOMPARE(Scanner::cachedSizes(paths, 900), first);
-    QCOMPARE(runs(log), 4);
+    QCOMPARE(*measured, 4);
 }
 
 void ScannerTest::cachedSizesFailedMeasurement()
@@ -189,15 +161,15 @@ void ScannerTest::cachedSizesFailedMeasurement()
 // own pool must still finish.
 void ScannerTest::stoppedRunEndsItsTools()
 {
-    // Quitting during a scan: a measurement that would take minutes ends when the run stops,
-    // and what it did not finish is absent rather than 0.
-    TempHome home({u".gradle/caches/x"_s, u".npm/_cacache/y"_s});
-    fakeTool(home(u"bin"_s), u"/usr/bin/du"_s, "exec sleep 600\nprintf '1\\t%s\\n' \"$2\"\n");
-    auto run = std::make_shared<ScanRun>(0);
+    // Quitting during a scan: a tool that would run for minutes ends when the run stops, and the
+    // category comes back empty instead of half-made.
+    TempHome home({u"proj/.git/"_s});
+    fakeTool(home(u"bin"_s), u"/usr/bin/git"_s, "exec sleep 600\n");
+    auto run = std::make_shared<ScanRun>();
     std::atomic<bool> done{false};
     QList<CleanItem> items{CleanItem{}};
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        items = run->scan(u"dev"_s);
+        items = run->scan(u"worktree"_s);
         done = true;
     }));
     worker->start();
@@ -206,21 +178,24 @@ void ScannerTest::stoppedRunEndsItsTools()
     run->stop();
     QVERIFY(worker->wait(20000));
     QVERIFY(items.isEmpty());
-    QVERIFY(SizeCache::any({home(u".gradle/caches"_s)}).isEmpty());
 }
 
 void ScannerTest::runMeasuresAFolderOnce()
 {
     // Two categories measuring one folder in the same run walk it once.
     TempHome home({u"a/x"_s});
-    const QString log = home(u"du.log"_s);
-    fakeTool(home(u"bin"_s), u"/usr/bin/du"_s, "echo \"$2\" >> '" + log.toUtf8() + "'\nprintf '8\\t%s\\n' \"$2\"\n");
+    const auto measured = std::make_shared<std::atomic<int>>(0);
+    DiskUsage::setTestHooks({.before = [measured](const QString &) -> std::optional<qint64> {
+                                 ++*measured;
+                                 return 8 * 1024;
+                             },
+                             .openFails = {}});
     ScanRun run;
     QCOMPARE(run.sizes({home(u"a"_s)}).value(home(u"a"_s)), 8 * 1024);
     QCOMPARE(run.sizes({home(u"a"_s)}).value(home(u"a"_s)), 8 * 1024);
-    QFile f(log);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll().count('\n'), 1);
+    QCOMPARE(measured->load(), 1);
+    QCOMPARE(ScanRun().sizes({home(u"a"_s)}).value(home(u"a"_s)), 8 * 1024);   // a new run measures anew
+    QCOMPARE(measured->load(), 2);
 }
 
 void ScannerTest::nestedFanOutNeverStalls()

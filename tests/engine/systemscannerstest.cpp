@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "engine/Cleaner.h"
+#include "engine/DiskUsage.h"
 #include "engine/Removal.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -15,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 constexpr qint64 KiB = 1024, MiB = 1024 * KiB;
 
-// du counts a folder's own blocks too; measured once so folder thresholds can be hit exactly.
+// A folder's own blocks count too (as du counts them); measured once so folder thresholds can be hit exactly.
 qint64 folderBlock(const TempHome &home)
 {
     QDir().mkpath(home(u"empty-probe"_s));
@@ -24,7 +25,7 @@ qint64 folderBlock(const TempHome &home)
     return size;
 }
 
-// A folder whose du total is exactly `bytes`.
+// A folder whose measured total is exactly `bytes`.
 void folderOf(const TempHome &home, const QString &relative, qint64 bytes)
 {
     QDir().mkpath(home(relative));
@@ -48,21 +49,22 @@ const CleanItem *byName(const QList<CleanItem> &items, const QString &name)
     return nullptr;
 }
 
-int duRuns(const QString &log)
+// Counts the paths measured from now on; each is then measured as usual.
+std::shared_ptr<std::atomic<int>> countMeasurements()
 {
-    QFile f(log);
-    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
+    auto count = std::make_shared<std::atomic<int>>(0);
+    DiskUsage::setTestHooks({.before = [count](const QString &) -> std::optional<qint64> {
+                                 ++*count;
+                                 return std::nullopt;
+                             },
+                             .openFails = {}});
+    return count;
 }
 
 // The user's Trash as the cleaner fills it, relative to the scratch home.
 QString trashFolder(const TempHome &home)
 {
     return Removal::userTrash().mid(home.path().size() + 1);
-}
-
-void countDu(const TempHome &home, const QString &log)
-{
-    fakeTool(home(u"bin"_s), u"/usr/bin/du"_s, "echo run >> '" + log.toUtf8() + "'\nexec /usr/bin/du \"$@\"\n");
 }
 }
 
@@ -71,6 +73,7 @@ class SystemScannersTest : public QObject
     Q_OBJECT
 private slots:
     void init() { SizeCache::reset(); }
+    void cleanup() { DiskUsage::setTestHooks({}); }
 
     void systemThresholds_data();
     void systemThresholds();
@@ -85,8 +88,8 @@ private slots:
 void SystemScannersTest::systemThresholds_data()
 {
     QTest::addColumn<QStringList>("caches");   // files directly in ~/Library/Caches: "name=bytes"
-    QTest::addColumn<qint64>("logs");          // du total of ~/Library/Logs, 0 for none
-    QTest::addColumn<qint64>("trash");         // du total of the user's Trash, 0 for none
+    QTest::addColumn<qint64>("logs");          // measured total of ~/Library/Logs, 0 for none
+    QTest::addColumn<qint64>("trash");         // measured total of the user's Trash, 0 for none
     QTest::addColumn<QStringList>("found");
 
     const QString big = QString::number(30 * MiB);
@@ -191,10 +194,9 @@ void SystemScannersTest::equalSizesKeepListingOrder()
 void SystemScannersTest::xcodeMissingDeveloperFolder()
 {
     TempHome home({u"Library/Caches/"_s});
-    const QString log = home(u"du.log"_s);
-    countDu(home, log);
+    const auto measured = countMeasurements();
     QVERIFY(ScanRun().scan(u"xcode"_s).isEmpty());
-    QCOMPARE(duRuns(log), 0);
+    QCOMPARE(*measured, 0);
 }
 
 void SystemScannersTest::xcodeRows()
@@ -225,12 +227,11 @@ void SystemScannersTest::xcodeRows()
     QCOMPARE(derived->action.kind, CleanAction::DeleteContents);
     QCOMPARE(simCache->detail, u"Cache dyld simulator"_s);
 
-    // Sizes are now cached: a scan within the allowed age runs no du.
+    // Sizes are now cached: a scan within the allowed age measures nothing.
     QCOMPARE(SizeCache::any({derived->path}).value(derived->path), 10 * MiB);
-    const QString log = home(u"du.log"_s);
-    countDu(home, log);
+    const auto measured = countMeasurements();
     QCOMPARE(ScanRun().scan(u"xcode"_s).size(), 4);
-    QCOMPARE(duRuns(log), 0);
+    QCOMPARE(*measured, 0);
 }
 
 void SystemScannersTest::devRows()

@@ -2,6 +2,7 @@
 
 #include "engine/AppSupport.h"
 #include "engine/Clock.h"
+#include "engine/DiskUsage.h"
 #include "engine/ItemMeta.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
@@ -124,6 +125,7 @@ void TestSeal::reset()
     AppSupport::setOverride(std::nullopt);
     ItemMeta::setSpotlightSource({});
     Removal::setFailHook({});
+    DiskUsage::setTestHooks({});
     Shell::clearOverrides();
     {
         QMutexLocker locker(&lock());

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
+#include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
@@ -25,13 +26,14 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A home with one developer cache. `du` is faked: every folder measures 30 MB, and while the
-// gate file exists it waits, which holds a scan in progress for as long as a test needs.
+// A home with one developer cache. Folder sizes are faked: every folder measures 30 MB, and while
+// the gate file exists the measurement waits, which holds a scan in progress for as long as a test needs.
 struct Fixture {
     TempHome home{{u".gradle/caches/x"_s}};
     AppState state{[] { return std::optional<DiskFigures>(DiskFigures{500'000'000'000, 120'000'000'000}); }};
@@ -45,8 +47,12 @@ struct Fixture {
     Fixture()
     {
         state.start();
-        fakeTool(home(u".bin"_s), u"/usr/bin/du"_s,
-                 "while [ -e '" + gate.toUtf8() + "' ]; do sleep 0.05; done\nprintf '30000\\t%s\\n' \"$2\"\n");
+        DiskUsage::setTestHooks({.before = [gate = gate](const QString &) -> std::optional<qint64> {
+                                     while (QFile::exists(gate))
+                                         QThread::msleep(50);
+                                     return 30000 * 1024;
+                                 },
+                                 .openFails = {}});
     }
     void holdScans() { home.write(u"gate"_s, {}); }
     void releaseScans() { QFile::remove(gate); }
@@ -96,6 +102,7 @@ void MainWindowTest::cleanup()
 {
     Lang::shared().setCodeForRun(u"ms"_s);
     Removal::setFailHook({});
+    DiskUsage::setTestHooks({});
 }
 
 void MainWindowTest::layout()

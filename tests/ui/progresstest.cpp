@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "engine/Clock.h"
+#include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "ui/CleaningOverlay.h"
 #include "ui/ScanProgress.h"
@@ -11,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -52,6 +54,7 @@ void ProgressTest::cleanup()
 {
     Lang::shared().setCodeForRun(u"ms"_s);
     Clock::set(std::nullopt);
+    DiskUsage::setTestHooks({});
 }
 
 void ProgressTest::texts_data()
@@ -99,11 +102,15 @@ void ProgressTest::barLength()
 
 void ProgressTest::runningScan()
 {
-    // One developer cache and a `du` that waits at the gate: the scan stays running.
+    // One developer cache whose measurement waits at the gate: the scan stays running.
     TempHome home({u".gradle/caches/x"_s, u"gate"_s});
     const QString gate = home(u"gate"_s);
-    fakeTool(home(u".bin"_s), u"/usr/bin/du"_s,
-             "while [ -e '" + gate.toUtf8() + "' ]; do sleep 0.05; done\nprintf '30000\\t%s\\n' \"$2\"\n");
+    DiskUsage::setTestHooks({.before = [gate](const QString &) -> std::optional<qint64> {
+                                 while (QFile::exists(gate))
+                                     QThread::msleep(50);
+                                 return 30000 * 1024;
+                             },
+                             .openFails = {}});
     const QDateTime start = QDateTime::currentDateTimeUtc();
     Clock::set(start);
     AppState state;
