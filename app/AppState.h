@@ -158,7 +158,7 @@ private:
     bool m_diskKnown = false;
     DiskProbe m_diskProbe;
     QSet<QString> m_skipIds;
-    // Eight category jobs block on du and git at once; a pool of our own keeps them from
+    // Eight category jobs walk folders and wait on git at once; a pool of our own keeps them from
     // queueing behind each other on a two-core machine.
     QThreadPool m_pool;
 };
