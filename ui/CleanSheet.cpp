@@ -9,6 +9,7 @@
 #include "ui/PillButton.h"
 #include "ui/RoundedShape.h"
 #include "ui/SafetyChip.h"
+#include "ui/Switch.h"
 #include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
 
@@ -169,37 +170,6 @@ private:
     const bool *m_toTrash;
     QListView *m_view;
     mutable qreal m_headerHeight = -1, m_rowHeight = -1;
-};
-
-// The on/off switch: a capsule track with a round knob that slides to the "on" side.
-class Switch final : public QAbstractButton
-{
-public:
-    explicit Switch(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setFixedSize(38, 22);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.fillPath(RoundedShape::capsule(track), isChecked() ? Palette::okColor : Palette::white(0.22));
-        if (hasFocus())
-            p.strokePath(RoundedShape::capsule(track), QPen(Palette::white(0.6), 1.5));
-        const qreal knob = track.height() - 4;
-        const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255));
-        p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    }
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };
 
 QLabel *makeLabel(QWidget *parent, const QFont &font, qreal opacity, const QColor &color = Palette::text)
