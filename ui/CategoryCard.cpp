@@ -6,7 +6,7 @@
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/RoundedShape.h"
-#include "ui/ScanProgress.h"
+#include "ui/Spinner.h"
 #include "ui/Tr.h"
 
 #include <QFontMetricsF>
@@ -29,7 +29,7 @@ qreal titleHeight(const QPaintDevice *d)
 
 CategoryCard::CategoryCard(QWidget *parent)
     : DrawnButton(parent)
-    , m_spinner(new Spinner(kSpinner, this))
+    , m_spinner(new Spinner(Spinner::Small, kSpinner, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);

@@ -13,6 +13,7 @@
 #include "ui/RoundedShape.h"
 #include "ui/SafetyChip.h"
 #include "ui/SectionHeader.h"
+#include "ui/Spinner.h"
 #include "ui/Tr.h"
 
 #include <QAbstractButton>
@@ -26,7 +27,6 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -265,43 +265,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::white(0.2)); }
 };
 
-// The indeterminate progress indicator: a white arc turning while it is on screen.
-class Spinner final : public QWidget
-{
-public:
-    explicit Spinner(QWidget *parent)
-        : QWidget(parent)
-        , m_timer(new QTimer(this))
-    {
-        setFixedSize(32, 32);
-        m_timer->setInterval(16);
-        QObject::connect(m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 6) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer->start(); }
-    void hideEvent(QHideEvent *) override { m_timer->stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
-        p.setPen(QPen(Palette::white(0.18), 3.5));
-        p.drawEllipse(r);
-        QPen arc(Palette::text, 3.5);
-        arc.setCapStyle(Qt::RoundCap);
-        p.setPen(arc);
-        p.drawArc(r, -m_angle * 16, 100 * 16);
-    }
-
-private:
-    QTimer *m_timer;
-    int m_angle = 0;
-};
-
 // The bottom bar's selection text: "<s> dipilih" and, when the filter hides selected items,
 // " (<h> tersembunyi oleh tapisan)". On one line when there is room; on a narrow window the
 // second piece moves to a second line, and a line that still does not fit loses its end.
@@ -531,7 +494,7 @@ CategoryPage::CategoryPage(AppState &state, QString categoryId, QWidget *parent)
     m_scanningPage->setObjectName(u"scanningMessage"_s);
     {
         QVBoxLayout *column = centredColumn(m_scanningPage, 12);
-        column->addWidget(new Spinner(m_scanningPage), 0, Qt::AlignHCenter);
+        column->addWidget(new Spinner(Spinner::Large, m_scanningPage), 0, Qt::AlignHCenter);
         auto *text = makeLabel(m_scanningPage, Fonts::system(14), 0.7);
         m_fixedTexts.append({text, u"Scanning"_s});
         column->addWidget(text, 0, Qt::AlignHCenter);

@@ -14,6 +14,7 @@
 #include "ui/MainWindow.h"
 #include "ui/OverviewPage.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/ScanPill.h"
 #include "ui/ScanProgress.h"
 #include "ui/ThemedBackground.h"
 

@@ -5,7 +5,10 @@
 #include "engine/Clock.h"
 #include "engine/Lang.h"
 #include "ui/CleaningOverlay.h"
+#include "ui/ScanBar.h"
+#include "ui/ScanPill.h"
 #include "ui/ScanProgress.h"
+#include "ui/ScanText.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
