@@ -5,6 +5,7 @@
 #include "ui/CleanSheet.h"
 #include "ui/OverviewPage.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/PlaceholderTrayContent.h"
 #include "ui/Sidebar.h"
 
 QWidget *Pages::page(const Selection &selection, const PageEnv &env, QWidget *parent)
