@@ -28,8 +28,7 @@ PlaceholderTrayContent::PlaceholderTrayContent(const PageEnv &, std::function<vo
     auto *mark = new QLabel(this);
     mark->setPixmap(Icons::pixmap(u"sparkles"_s, 16, Palette::text, devicePixelRatioF()));
     header->addWidget(mark);
-    auto *name = textLabel(Fonts::system(14, QFont::Bold), 1.0, this);
-    name->setFont(Fonts::rounded(14, QFont::Bold));
+    auto *name = textLabel(Fonts::rounded(14, QFont::Bold), 1.0, this);
     name->setText(u"Tidra"_s);
     header->addWidget(name);
     header->addStretch(1);

@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/SidebarRow.h"
+#include "ui/TextLabel.h"
 #include "ui/Tr.h"
 #include "ui/UpdateNotice.h"
 
@@ -64,12 +65,8 @@ private:
 
 QLabel *sectionLabel(const QString &malay, QWidget *parent)
 {
-    QLabel *label = Tr::label(malay, parent);
-    label->setFont(Fonts::system(11, QFont::DemiBold));
+    QLabel *label = textLabel(malay, Fonts::system(11, QFont::DemiBold), 0.5, parent);
     label->setContentsMargins(10, 10, 10, 2);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::white(0.5));
-    label->setPalette(pal);
     return label;
 }
 
