@@ -126,6 +126,24 @@ const CleanItem *itemNamed(const AppState &state, const QString &name)
     return nullptr;
 }
 
+// A category page over a saved scan: `saved` is written as the last scan of Downloads (nothing
+// is saved without it), then the state loads it and the page for `categoryId` is shown.
+struct PageFixture {
+    explicit PageFixture(const std::optional<QList<Spec>> &saved = fixture(), const QString &categoryId = kCategory)
+    {
+        if (saved)
+            saveCategory(home, *saved);
+        state = std::make_unique<AppState>();
+        page = std::make_unique<CategoryPage>(*state, categoryId);
+        page->resize(1000, 700);
+        page->show();
+    }
+
+    TempHome home;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<CategoryPage> page;
+};
+
 // The sheet the window would open for the state's pending clean-up.
 std::unique_ptr<CleanSheet> openSheet(AppState &state)
 {
@@ -205,12 +223,8 @@ void CategoryPageTest::filtersAndSorts()
     QFETCH(int, sort);
     QFETCH(QStringList, shown);
 
-    TempHome home;
-    saveCategory(home, fixture());
-    AppState state;
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f;
+    CategoryPage &page = *f.page;
 
     ItemFilter filter;
     filter.query = query;
@@ -235,12 +249,8 @@ void CategoryPageTest::filtersAndSorts()
 
 void CategoryPageTest::controlsEditTheFilter()
 {
-    TempHome home;
-    saveCategory(home, fixture());
-    AppState state;
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f;
+    CategoryPage &page = *f.page;
 
     auto *search = child<QLineEdit>(&page, u"search"_s);
     QVERIFY(!child<QWidget>(&page, u"clearSearch"_s)->isVisible());
@@ -280,15 +290,12 @@ void CategoryPageTest::controlsEditTheFilter()
 
 void CategoryPageTest::chipsAndCounts()
 {
-    TempHome home;
     QList<Spec> specs = fixture();
     specs[0].selected = true;   // alpha.dmg, Pemasang
     specs[5].selected = true;   // file 2.pdf, Dokumen
-    saveCategory(home, specs);
-    AppState state;
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f(specs);
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
 
     // Kinds by number, most first; counts cover the whole category whatever the filter says.
     auto *all = child<FilterChip>(&page, u"kind:*"_s);
@@ -328,14 +335,9 @@ void CategoryPageTest::chipsAndCounts()
     QCOMPARE(child<PillButton>(&page, u"cleanButton"_s)->title(), u"Clean"_s);
 
     // One kind and one level: no chip row at all.
-    TempHome plain;
-    saveCategory(plain, {{u"a"_s, 10, Safety::Safe, u"Arkib"_s, {}, {}}, {u"b"_s, 20, Safety::Safe, u"Arkib"_s, {}, {}}});
-    AppState plainState;
-    CategoryPage plainPage(plainState, kCategory);
-    plainPage.resize(1000, 700);
-    plainPage.show();
-    QVERIFY(!child<QWidget>(&plainPage, u"chipRow"_s)->isVisible());
-    QVERIFY(child<QWidget>(&plainPage, u"filterBar"_s)->isVisible());
+    PageFixture plain(QList<Spec>{{u"a"_s, 10, Safety::Safe, u"Arkib"_s, {}, {}}, {u"b"_s, 20, Safety::Safe, u"Arkib"_s, {}, {}}});
+    QVERIFY(!child<QWidget>(plain.page.get(), u"chipRow"_s)->isVisible());
+    QVERIFY(child<QWidget>(plain.page.get(), u"filterBar"_s)->isVisible());
 }
 
 void CategoryPageTest::contentFollowsTheCategory_data()
@@ -354,13 +356,8 @@ void CategoryPageTest::contentFollowsTheCategory()
     QFETCH(bool, saved);
     QFETCH(QString, shown);
 
-    TempHome home;
-    if (saved)
-        saveCategory(home, {});
-    AppState state;
-    CategoryPage page(state, categoryId);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f(saved ? std::optional(QList<Spec>{}) : std::nullopt, categoryId);
+    CategoryPage &page = *f.page;
     auto *content = child<QStackedWidget>(&page, u"content"_s);
     QCOMPARE(content->currentWidget()->objectName(), shown);
     QVERIFY(!child<QWidget>(&page, u"filterBar"_s)->isVisible());
@@ -370,12 +367,11 @@ void CategoryPageTest::contentFollowsTheCategory()
 
 void CategoryPageTest::scanDisablesCleanAndShowsProgress()
 {
-    TempHome home;
     QList<Spec> specs = fixture();
     specs[0].selected = true;
-    saveCategory(home, specs);
-    AppState state;
-    CategoryPage page(state, kCategory);
+    PageFixture f(specs);
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
     CategoryPage unscanned(state, u"big"_s);
     auto *clean = child<PillButton>(&page, u"cleanButton"_s);
     QVERIFY(clean->isEnabled());
@@ -394,12 +390,10 @@ void CategoryPageTest::scanDisablesCleanAndShowsProgress()
 
 void CategoryPageTest::rowsToggleRevealAndExclude()
 {
-    TempHome home;
-    saveCategory(home, fixture());
-    AppState state;
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f;
+    const TempHome &home = f.home;
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     auto *list = child<ItemList>(&page, u"itemList"_s);
 
@@ -468,14 +462,12 @@ void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems_data()
 void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems()
 {
     QFETCH(bool, toTrash);
-    TempHome home;
     QList<Spec> specs = fixture();
     specs[5].selected = true;   // file 2.pdf: selected, but hidden by the search below
-    saveCategory(home, specs);
-    AppState state;
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f(specs);
+    TempHome &home = f.home;
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
 
     ItemFilter zips;
     zips.query = u"zip"_s;
