@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -157,34 +158,52 @@ void ViewKitTest::unknownIcon()
 
 void ViewKitTest::sizes()
 {
-    IconButton icon(u"trash"_s, u"Padam peranti"_s);
-    QCOMPARE(icon.sizeHint(), QSize(28, 28));
-    QCOMPARE(paintOf(&icon).size(), QSize(28, 28));
+    // Laid out in a page with room to spare, each keeps its own size: nothing stretches a
+    // button or a chip, and the header takes the whole width but only its own height.
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new SectionHeader(u"gearshape.fill"_s, u"Settings"_s, u"Update, monitoring, kecualian dan history."_s,
+                                     Palette::themeGlow(Theme::overview()), u"12 GB"_s, u"dibebaskan sepanjang masa"_s);
+    column->addWidget(header);
+    auto *icon = new IconButton(u"trash"_s, u"Padam peranti"_s);
+    auto *chip = new Chip(u"CI lulus"_s, Palette::okColor);
+    auto *filter = new FilterChip(u"Semua"_s, 12, true);
+    auto *pill = new PillButton(u"Scan semula"_s, u"arrow.clockwise"_s);
+    auto *row = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(icon), static_cast<QWidget *>(chip), static_cast<QWidget *>(filter),
+                       static_cast<QWidget *>(pill)})
+        row->addWidget(w);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
 
+    QCOMPARE(icon->size(), QSize(28, 28));
     // 52 above, the 58-high tile row, 16 below, whatever the trailing column holds.
-    SectionHeader header(u"gearshape.fill"_s, u"Settings"_s, u"Update, monitoring, kecualian dan history."_s,
-                         Palette::themeGlow(Theme::overview()), u"12 GB"_s, u"dibebaskan sepanjang masa"_s);
-    QCOMPARE(header.sizeHint().height(), 126);
-    header.resize(900, 126);
-    QCOMPARE(paintOf(&header).size(), QSize(900, 126));
+    QCOMPARE(header->geometry(), QRect(0, 0, 900, 126));
 
-    // Capsules: padding around one line of text, never thinner than the padding plus the font.
-    Chip chip(u"CI lulus"_s, Palette::okColor);
-    FilterChip filter(u"Semua"_s, 12, true);
-    PillButton pill(u"Scan semula"_s, u"arrow.clockwise"_s);
+    // Capsules: padding around one line of text, never thinner than the padding plus the font,
+    // and the painted capsule fills the widget to its edges, its corners left clear.
     const struct {
         QWidget *widget;
         int padY;
         qreal fontSize;
-    } capsules[] = {{&chip, 3, 11}, {&filter, 6, 12.5}, {&pill, 11, 14}};
+    } capsules[] = {{chip, 3, 11}, {filter, 6, 12.5}, {pill, 11, 14}};
     for (const auto &c : capsules) {
-        const QSize hint = c.widget->sizeHint();
-        QVERIFY2(hint.height() >= 2 * c.padY + c.fontSize && hint.height() <= 2 * c.padY + 2 * c.fontSize,
-                 c.widget->metaObject()->className());
-        QVERIFY(hint.width() > hint.height());
+        const char *name = c.widget->metaObject()->className();
+        const QSize size = c.widget->size();
+        QVERIFY2(size == c.widget->sizeHint(), name);
+        QVERIFY2(size.height() >= 2 * c.padY + c.fontSize && size.height() <= 2 * c.padY + 2 * c.fontSize, name);
+        QVERIFY2(size.width() > size.height(), name);
         const QImage img = paintOf(c.widget);
-        QCOMPARE(img.size(), hint);
-        QVERIFY(inkedPixels(img) > 0);
+        const int midX = img.width() / 2, midY = img.height() / 2;
+        for (QPoint edge : {QPoint(midX, 0), QPoint(midX, img.height() - 1), QPoint(0, midY), QPoint(img.width() - 1, midY)})
+            QVERIFY2(qAlpha(img.pixel(edge)) > 0,
+                     qPrintable(u"%1 at %2,%3"_s.arg(QString::fromLatin1(name)).arg(edge.x()).arg(edge.y())));
+        QVERIFY2(qAlpha(img.pixel(0, 0)) == 0, name);
     }
 }
 
@@ -337,31 +356,28 @@ void ViewKitTest::panelTakesFullWidth()
 void ViewKitTest::iconButtonTooltip_data()
 {
     QTest::addColumn<QString>("help");
-    QTest::addColumn<bool>("inTable");
-    QTest::newRow("in the table") << u"Scan semula"_s << true;
-    QTest::newRow("not in the table") << u"Teks ini tiada dalam jadual"_s << false;
+    QTest::addColumn<QString>("english");
+    QTest::newRow("in the table") << u"Scan semula"_s << u"Rescan"_s;
+    QTest::newRow("not in the table: stays Malay") << u"Teks ini tiada dalam jadual"_s << u"Teks ini tiada dalam jadual"_s;
 }
 
 void ViewKitTest::iconButtonTooltip()
 {
     QFETCH(QString, help);
-    QFETCH(bool, inTable);
+    QFETCH(QString, english);
     IconButton button(u"arrow.clockwise"_s, help);
     QLabel *label = Tr::label(help);
     std::unique_ptr<QLabel> owner(label);
     QCOMPARE(button.toolTip(), help);
     QCOMPARE(label->text(), help);
 
-    // Both follow a change of language; a text without an entry stays Malay.
+    // Both follow a change of language.
     Lang::shared().setCodeForRun(u"en"_s);
-    const QString expected = Lang::shared().isEnglish() ? Lang::translate(help) : help;
-    QCOMPARE(button.toolTip(), expected);
-    QCOMPARE(label->text(), expected);
-    if (!inTable)
-        QCOMPARE(button.toolTip(), help);
+    QCOMPARE(button.toolTip(), english);
+    QCOMPARE(label->text(), english);
 
     button.setEnabled(false);
-    QCOMPARE(button.toolTip(), expected);
+    QCOMPARE(button.toolTip(), english);
 }
 
 void ViewKitTest::background()
