@@ -6,10 +6,9 @@
 #include "ui/Icons.h"
 #include "ui/Palette.h"
 #include "ui/RoundedShape.h"
-#include "ui/ScanProgress.h"
+#include "ui/Spinner.h"
 #include "ui/Tr.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
@@ -29,8 +28,8 @@ qreal titleHeight(const QPaintDevice *d)
 }
 
 CategoryCard::CategoryCard(QWidget *parent)
-    : QAbstractButton(parent)
-    , m_spinner(new Spinner(kSpinner, this))
+    : DrawnButton(parent)
+    , m_spinner(new Spinner(Spinner::Small, kSpinner, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
@@ -83,14 +82,14 @@ QRectF CategoryCard::statusRect() const
 
 void CategoryCard::resizeEvent(QResizeEvent *event)
 {
-    QAbstractButton::resizeEvent(event);
+    DrawnButton::resizeEvent(event);
     const QRectF status = statusRect();
     m_spinner->move(qRound(status.left()), qRound(status.center().y() - m_spinner->height() / 2.0));
 }
 
-bool CategoryCard::hitButton(const QPoint &pos) const
+QPainterPath CategoryCard::shape() const
 {
-    return RoundedShape::rect(rect(), kRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return RoundedShape::rect(rect(), kRadius);
 }
 
 void CategoryCard::paintEvent(QPaintEvent *)
@@ -100,9 +99,9 @@ void CategoryCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPaintDevice *d = p.device();
 
-    const QPainterPath shape = RoundedShape::rect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius);
-    p.fillPath(shape, Palette::white(m_hover ? 0.14 : 0.09));
-    p.strokePath(shape, QPen(Palette::white(hasFocus() && m_keyboardFocus ? 0.5 : 0.12), 1));
+    const QPainterPath card = RoundedShape::rect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius);
+    p.fillPath(card, Palette::white(hovered() ? 0.14 : 0.09));
+    p.strokePath(card, QPen(Palette::white(showsFocusRing() ? 0.5 : 0.12), 1));
 
     const qreal right = width() - kPad;
     const QRectF tile(kPad, kPad, kTile, kTile);
@@ -143,36 +142,4 @@ void CategoryCard::paintEvent(QPaintEvent *)
     p.setFont(Fonts::system(kNoteSize, QFont::Normal, d));
     p.setPen(Palette::white(spinning() ? 0.6 : 0.5));
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, statusText());
-}
-
-void CategoryCard::hideEvent(QHideEvent *event)
-{
-    setHover(false);
-    QAbstractButton::hideEvent(event);
-}
-
-void CategoryCard::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void CategoryCard::enterEvent(QEnterEvent *event)
-{
-    setHover(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void CategoryCard::leaveEvent(QEvent *event)
-{
-    setHover(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void CategoryCard::setHover(bool hover)
-{
-    if (m_hover == hover)
-        return;
-    m_hover = hover;
-    update();
 }

@@ -2,13 +2,13 @@
 
 #include "engine/CleanItem.h"
 
-#include <QAbstractButton>
+#include "ui/DrawnButton.h"
 
 class Spinner;
 
 /// One category on the overview: icon tile, item count (or a chevron), title and what the last
 /// scan found, or a spinner while its scan runs. The whole card is the press target.
-class CategoryCard final : public QAbstractButton
+class CategoryCard final : public DrawnButton
 {
     Q_OBJECT
 public:
@@ -25,28 +25,20 @@ public:
     QString statusText() const;
     /// True while the status line is the spinner with "Scanning".
     bool spinning() const { return !m_cat.scanned && m_scanning; }
-    bool hovered() const { return m_hover; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    QPainterPath shape() const override;
     void resizeEvent(QResizeEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
-    void setHover(bool hover);
     /// The status row: 24 high, under the title.
     QRectF statusRect() const;
 
     CleanCategory m_cat;
     bool m_scanning = false;
-    bool m_hover = false;
-    bool m_keyboardFocus = false;
     Spinner *m_spinner;   // shown only while this category's scan runs; it turns only while shown
 };

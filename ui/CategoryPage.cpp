@@ -4,32 +4,33 @@
 #include "engine/ByteFormat.h"
 #include "engine/Clock.h"
 #include "engine/Lang.h"
+#include "ui/Divider.h"
 #include "ui/FilterChip.h"
 #include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/ItemList.h"
+#include "ui/MenuButton.h"
+#include "ui/MessageBlock.h"
 #include "ui/Palette.h"
 #include "ui/PillButton.h"
-#include "ui/RoundedShape.h"
 #include "ui/SafetyChip.h"
+#include "ui/SearchBox.h"
 #include "ui/SectionHeader.h"
 #include "ui/Sections.h"
+#include "ui/SelectionText.h"
+#include "ui/Shade.h"
+#include "ui/Spinner.h"
+#include "ui/TextButton.h"
+#include "ui/TextLabel.h"
 #include "ui/Tr.h"
 
-#include <QAbstractButton>
 #include <QActionGroup>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QtMath>
 
 #include <algorithm>
 
@@ -58,318 +59,30 @@ const QString &otherKind()
     return lain;
 }
 
-QLabel *makeLabel(QWidget *parent, const QFont &font, qreal opacity, const QColor &color = Palette::text)
-{
-    auto *label = new QLabel(parent);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::withOpacity(color, opacity));
-    label->setPalette(pal);
-    return label;
-}
-
 void setLabelText(QLabel *label, const QString &text)
 {
     if (label->text() != text)
         label->setText(text);
 }
 
-// A symbol drawn at a size and opacity, for the search box and the message blocks.
-class Glyph final : public QWidget
-{
-public:
-    Glyph(const QString &icon, qreal size, qreal opacity, QWidget *parent)
-        : QWidget(parent)
-        , m_icon(icon)
-        , m_size(size)
-        , m_opacity(opacity)
-    {
-        const int side = qCeil(size * 1.25);
-        setFixedSize(side, side);
-    }
-    void setIcon(const QString &icon)
-    {
-        m_icon = icon;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        Icons::paint(p, rect(), m_icon, m_size, Palette::white(m_opacity));
-    }
-
-private:
-    QString m_icon;
-    qreal m_size, m_opacity;
-};
-
-// A borderless icon button (the search field's clear button).
-class GlyphButton final : public QAbstractButton
-{
-public:
-    GlyphButton(const QString &icon, qreal size, qreal opacity, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_icon(icon)
-        , m_size(size)
-        , m_opacity(opacity)
-    {
-        const int side = qCeil(size * 1.25);
-        setFixedSize(side, side);
-        setCursor(Qt::ArrowCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        Icons::paint(p, rect(), m_icon, m_size, Palette::white(isDown() ? m_opacity + 0.2 : m_opacity));
-    }
-
-private:
-    QString m_icon;
-    qreal m_size, m_opacity;
-};
-
-// The label of the sort and age menus: an icon and a text on a soft rounded tile.
-class MenuLabel final : public QAbstractButton
-{
-public:
-    MenuLabel(const QString &icon, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_icon(icon)
-    {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::TabFocus);
-    }
-    void setLabel(const QString &text)
-    {
-        if (m_text == text)
-            return;
-        m_text = text;
-        setAccessibleName(text);
-        updateGeometry();
-        update();
-    }
-    QString label() const { return m_text; }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF tm(textFont(this), this);
-        const qreal iconSide = QFontMetricsF(Icons::font(kIcon, this), this).height();
-        return QSize(qCeil(kPadX + iconSide + kSpacing + tm.horizontalAdvance(m_text) + kPadX),
-                     qCeil(std::max(tm.height(), iconSide) + 2 * kPadY));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.fillPath(RoundedShape::rect(rect(), 9), Palette::white(isDown() ? 0.16 : 0.1));
-        if (hasFocus())
-            p.strokePath(RoundedShape::rect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 9), QPen(Palette::white(0.5), 1.5));
-        const qreal iconSide = QFontMetricsF(Icons::font(kIcon, p.device()), p.device()).height();
-        Icons::paint(p, QRectF(kPadX, (height() - iconSide) / 2, iconSide, iconSide), m_icon, kIcon, Palette::text);
-        p.setFont(textFont(p.device()));
-        p.setPen(Palette::text);
-        p.drawText(QRectF(kPadX + iconSide + kSpacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, m_text);
-    }
-
-private:
-    static constexpr qreal kPadX = 10, kPadY = 7, kSpacing = 6, kIcon = 11;
-    static QFont textFont(const QPaintDevice *d) { return Fonts::system(12.5, QFont::Medium, d); }
-
-    QString m_icon;
-    QString m_text;
-};
-
-// A plain text button ("Set semula tapisan").
-class TextButton final : public QAbstractButton
-{
-public:
-    explicit TextButton(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setFocusPolicy(Qt::TabFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF fm(font12(this), this);
-        return QSize(qCeil(fm.horizontalAdvance(text())) + 2, qCeil(fm.height()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.setFont(font12(p.device()));
-        p.setPen(Palette::white(isDown() ? 1.0 : 0.8));
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    static QFont font12(const QPaintDevice *d) { return Fonts::system(12, QFont::Medium, d); }
-};
-
-// The search box: magnifying glass, field and clear button on a soft rounded tile, 230 wide.
-class SearchBox final : public QWidget
-{
-public:
-    explicit SearchBox(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedWidth(230);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(RoundedShape::rect(rect(), 9), Palette::white(0.1));
-    }
-};
-
-// The bottom bar's shade, edge to edge.
-class Shade final : public QWidget
-{
-public:
-    explicit Shade(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::black(0.22)); }
-};
-
-// The thin line between the kind chips and the safety chips.
-class Divider final : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(1, 18);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Palette::white(0.2)); }
-};
-
-// The indeterminate progress indicator: a white arc turning while it is on screen.
-class Spinner final : public QWidget
-{
-public:
-    explicit Spinner(QWidget *parent)
-        : QWidget(parent)
-        , m_timer(new QTimer(this))
-    {
-        setFixedSize(32, 32);
-        m_timer->setInterval(16);
-        QObject::connect(m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 6) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer->start(); }
-    void hideEvent(QHideEvent *) override { m_timer->stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
-        p.setPen(QPen(Palette::white(0.18), 3.5));
-        p.drawEllipse(r);
-        QPen arc(Palette::text, 3.5);
-        arc.setCapStyle(Qt::RoundCap);
-        p.setPen(arc);
-        p.drawArc(r, -m_angle * 16, 100 * 16);
-    }
-
-private:
-    QTimer *m_timer;
-    int m_angle = 0;
-};
-
-// The bottom bar's selection text: "<s> dipilih" and, when the filter hides selected items,
-// " (<h> tersembunyi oleh tapisan)". On one line when there is room; on a narrow window the
-// second piece moves to a second line, and a line that still does not fit loses its end.
-class SelectionText final : public QWidget
-{
-public:
-    explicit SelectionText(QWidget *parent)
-        : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    void set(const QString &first, const QString &second, const QColor &color)
-    {
-        if (m_first == first && m_second == second && m_color == color)
-            return;
-        m_first = first;
-        m_second = second;
-        m_color = color;
-        setAccessibleName(first + second);
-        setToolTip(second.isEmpty() ? QString() : first + second);
-        updateGeometry();
-        update();
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF fm(textFont(this), this);
-        return QSize(qCeil(fm.horizontalAdvance(m_first + m_second)) + 1, qCeil(2 * fm.height()));
-    }
-    QSize minimumSizeHint() const override
-    {
-        const QFontMetricsF fm(textFont(this), this);
-        return QSize(qCeil(fm.horizontalAdvance(m_first)) + 1, qCeil(2 * fm.height()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        const QFont font = textFont(p.device());
-        const QFontMetricsF fm(font, p.device());
-        p.setFont(font);
-        p.setPen(m_color);
-        const QString whole = m_first + m_second;
-        if (m_second.isEmpty() || fm.horizontalAdvance(whole) <= width()) {
-            p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(whole, Qt::ElideRight, width()));
-            return;
-        }
-        const qreal h = fm.height();
-        const qreal top = (height() - 2 * h) / 2;
-        p.drawText(QRectF(0, top, width(), h), Qt::AlignRight | Qt::AlignVCenter,
-                   fm.elidedText(m_first, Qt::ElideRight, width()));
-        p.drawText(QRectF(0, top + h, width(), h), Qt::AlignRight | Qt::AlignVCenter,
-                   fm.elidedText(m_second.trimmed(), Qt::ElideRight, width()));
-    }
-
-private:
-    static QFont textFont(const QPaintDevice *d) { return Fonts::system(13, QFont::Normal, d); }
-
-    QString m_first, m_second;
-    QColor m_color = Palette::white(0.75);
-};
-
 QWidget *transparent(QWidget *w)
 {
     w->setAutoFillBackground(false);
     return w;
+}
+
+// Lays out a page of the content area: a column in the middle, its items `spacing` apart, kSide
+// in from the sides. Returns the column.
+QVBoxLayout *centredColumn(QWidget *page, int spacing)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(kSide, 0, kSide, 0);
+    outer->addStretch(1);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(spacing);
+    outer->addLayout(column);
+    outer->addStretch(1);
+    return column;
 }
 
 } // namespace
@@ -383,48 +96,46 @@ CategoryPage::CategoryPage(AppState &state, QString categoryId, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addSpacing(2);   // the kit's header leaves 16 below it; this page has 18
+    layout->addWidget(buildFilterBar());
+    layout->addWidget(buildContent(), 1);
+    layout->addWidget(buildBottomBar());
 
-    // Header: the kit's header, two more below it.
+    connectControls();
+    connectState();
+    retranslate();
+    refresh();
+}
+
+QWidget *CategoryPage::buildHeader()
+{
     m_header = new SectionHeader(this);
     m_header->setObjectName(u"categoryHeader"_s);
-    layout->addWidget(m_header);
-    layout->addSpacing(2);
+    return m_header;
+}
 
-    // Filter bar.
+// Search, sort, age, reset and the count on one row; the kind and safety chips under it.
+QWidget *CategoryPage::buildFilterBar()
+{
     m_filterBar = new QWidget(this);
     m_filterBar->setObjectName(u"filterBar"_s);
     auto *bar = new QVBoxLayout(m_filterBar);
     bar->setContentsMargins(kSide, 0, kSide, 10);
     bar->setSpacing(8);
+    bar->addLayout(buildControlRow(m_filterBar));
+    bar->addWidget(buildChipRow(m_filterBar));
+    return m_filterBar;
+}
+
+QHBoxLayout *CategoryPage::buildControlRow(QWidget *bar)
+{
     auto *controls = new QHBoxLayout;
     controls->setSpacing(10);
-    bar->addLayout(controls);
 
-    auto *searchBox = new SearchBox(m_filterBar);
-    auto *search = new QHBoxLayout(searchBox);
-    search->setContentsMargins(10, 7, 10, 7);
-    search->setSpacing(6);
-    search->addWidget(new Glyph(u"magnifyingglass"_s, 12, 0.6, searchBox));
-    m_search = new QLineEdit(searchBox);
-    m_search->setObjectName(u"search"_s);
-    m_search->setFrame(false);
-    m_search->setFont(Fonts::system(13));
-    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
-    {
-        QPalette pal = m_search->palette();
-        pal.setColor(QPalette::Base, Qt::transparent);
-        pal.setColor(QPalette::Text, Palette::text);
-        pal.setColor(QPalette::PlaceholderText, Palette::white(0.45));
-        m_search->setPalette(pal);
-    }
-    search->addWidget(m_search, 1);
-    m_clearSearch = new GlyphButton(u"xmark.circle.fill"_s, 12, 0.6, searchBox);
-    m_clearSearch->setObjectName(u"clearSearch"_s);
-    search->addWidget(m_clearSearch);
-    controls->addWidget(searchBox);
+    m_search = new SearchBox(u"Cari nama"_s, bar);
+    controls->addWidget(m_search);
 
-    m_sortButton = new MenuLabel(u"arrow.up.arrow.down"_s, m_filterBar);
-    m_sortButton->setObjectName(u"sortMenu"_s);
     m_sortMenu = new QMenu(this);
     m_sortGroup = new QActionGroup(this);
     for (ItemSort sort : allItemSorts()) {
@@ -434,10 +145,11 @@ CategoryPage::CategoryPage(AppState &state, QString categoryId, QWidget *parent)
         action->setObjectName(u"sort:"_s + itemSortLabel(sort));
         m_sortGroup->addAction(action);
     }
+    m_sortButton = new MenuButton(u"arrow.up.arrow.down"_s, m_sortMenu, bar);
+    m_sortButton->setObjectName(u"sortMenu"_s);
+    Tr::setHelp(m_sortButton, u"Isih"_s);
     controls->addWidget(m_sortButton);
 
-    m_ageButton = new MenuLabel(u"clock"_s, m_filterBar);
-    m_ageButton->setObjectName(u"ageMenu"_s);
     m_ageMenu = new QMenu(this);
     m_ageGroup = new QActionGroup(this);
     for (const AgeEntry &age : kAges) {
@@ -447,17 +159,25 @@ CategoryPage::CategoryPage(AppState &state, QString categoryId, QWidget *parent)
         action->setObjectName(u"age:"_s + QString::number(age.days));
         m_ageGroup->addAction(action);
     }
+    m_ageButton = new MenuButton(u"clock"_s, m_ageMenu, bar);
+    m_ageButton->setObjectName(u"ageMenu"_s);
+    Tr::setHelp(m_ageButton, u"Umur"_s);
     controls->addWidget(m_ageButton);
     controls->addStretch(1);
 
-    m_reset = new TextButton(m_filterBar);
+    m_reset = new TextButton(u"Set semula tapisan"_s, bar);
     m_reset->setObjectName(u"resetFilter"_s);
     controls->addWidget(m_reset);
-    m_count = makeLabel(m_filterBar, Fonts::system(12), 0.6);
+    m_count = textLabel(Fonts::system(12), 0.6, bar);
     m_count->setObjectName(u"visibleCount"_s);
     controls->addWidget(m_count);
+    return controls;
+}
 
-    auto *chipScroll = new QScrollArea(m_filterBar);
+// A row of chips that scrolls sideways without bars; rebuildChips() fills it.
+QWidget *CategoryPage::buildChipRow(QWidget *bar)
+{
+    auto *chipScroll = new QScrollArea(bar);
     chipScroll->setObjectName(u"chipRow"_s);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -471,93 +191,83 @@ CategoryPage::CategoryPage(AppState &state, QString categoryId, QWidget *parent)
     m_chipLayout->setSpacing(8);
     chipScroll->setWidget(m_chipRow);
     m_chipRow->setAutoFillBackground(false);   // setWidget() turned it on
-    bar->addWidget(chipScroll);
     m_chipScroll = chipScroll;
-    layout->addWidget(m_filterBar);
+    return chipScroll;
+}
 
-    // Content.
+// One page per state of the category: its items, clean, scanning, not scanned, or no category.
+QWidget *CategoryPage::buildContent()
+{
     m_content = new QStackedWidget(this);
     m_content->setObjectName(u"content"_s);
-    layout->addWidget(m_content, 1);
 
-    m_listPage = new QWidget(m_content);
-    auto *listLayout = new QVBoxLayout(m_listPage);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listStack = new QStackedWidget(m_listPage);
-    listLayout->addWidget(m_listStack);
-    m_list = new ItemList(m_listStack);
-    m_listStack->addWidget(m_list);
-    auto *noMatchPage = new QWidget(m_listStack);
-    auto *noMatchLayout = new QVBoxLayout(noMatchPage);
-    noMatchLayout->setContentsMargins(kSide, 30, kSide, 16);
-    m_noMatch = makeLabel(noMatchPage, Fonts::system(13), 0.65);
-    m_noMatch->setObjectName(u"noMatch"_s);
-    m_fixedTexts.append({m_noMatch, u"Tiada item yang sepadan dengan tapisan."_s});
-    noMatchLayout->addWidget(m_noMatch, 0, Qt::AlignHCenter);
-    noMatchLayout->addStretch(1);
-    m_listStack->addWidget(noMatchPage);
+    m_listPage = buildListPage(m_content);
     m_content->addWidget(m_listPage);
-
-    // A message block: icon, title and text, centred.
-    auto message = [this](QWidget *page, QVBoxLayout *column, const QString &icon, const QString &title, const QString &text) {
-        auto *glyph = new Glyph(icon, 40, 0.9, page);
-        column->addWidget(glyph, 0, Qt::AlignHCenter);
-        auto *t = makeLabel(page, Fonts::rounded(20, QFont::Bold), 1.0);
-        t->setAlignment(Qt::AlignHCenter);
-        m_fixedTexts.append({t, title});
-        column->addWidget(t, 0, Qt::AlignHCenter);
-        auto *x = makeLabel(page, Fonts::system(13), 0.7);
-        x->setAlignment(Qt::AlignHCenter);
-        m_fixedTexts.append({x, text});
-        column->addWidget(x, 0, Qt::AlignHCenter);
-    };
-    auto centredColumn = [](QWidget *page, int spacing) {
-        auto *outer = new QVBoxLayout(page);
-        outer->setContentsMargins(kSide, 0, kSide, 0);
-        outer->addStretch(1);
-        auto *column = new QVBoxLayout;
-        column->setSpacing(spacing);
-        outer->addLayout(column);
-        outer->addStretch(1);
-        return column;
-    };
 
     m_cleanPage = new QWidget(m_content);
     m_cleanPage->setObjectName(u"cleanMessage"_s);
-    message(m_cleanPage, centredColumn(m_cleanPage, 8), u"checkmark.seal.fill"_s, u"Bersih"_s,
-            u"Tiada apa untuk dibuang di sini."_s);
+    centredColumn(m_cleanPage, 8)
+        ->addWidget(new MessageBlock(u"checkmark.seal.fill"_s, u"Bersih"_s, u"Tiada apa untuk dibuang di sini."_s, m_cleanPage));
     m_content->addWidget(m_cleanPage);
 
-    m_scanningPage = new QWidget(m_content);
-    m_scanningPage->setObjectName(u"scanningMessage"_s);
-    {
-        QVBoxLayout *column = centredColumn(m_scanningPage, 12);
-        column->addWidget(new Spinner(m_scanningPage), 0, Qt::AlignHCenter);
-        auto *text = makeLabel(m_scanningPage, Fonts::system(14), 0.7);
-        m_fixedTexts.append({text, u"Scanning"_s});
-        column->addWidget(text, 0, Qt::AlignHCenter);
-    }
+    m_scanningPage = buildScanningPage(m_content);
     m_content->addWidget(m_scanningPage);
-
-    m_notScannedPage = new QWidget(m_content);
-    m_notScannedPage->setObjectName(u"notScannedMessage"_s);
-    {
-        QVBoxLayout *column = centredColumn(m_notScannedPage, 16);
-        auto *block = new QVBoxLayout;
-        block->setSpacing(8);
-        message(m_notScannedPage, block, u"magnifyingglass"_s, u"Belum di-scan"_s,
-                u"Scan dulu untuk lihat apa yang boleh dibuang."_s);
-        column->addLayout(block);
-        m_scanNow = new PillButton(u"Scan sekarang"_s, u"sparkles"_s, true, Palette::pillTint, m_notScannedPage);
-        m_scanNow->setObjectName(u"scanNow"_s);
-        column->addWidget(m_scanNow, 0, Qt::AlignHCenter);
-    }
+    m_notScannedPage = buildNotScannedPage(m_content);
     m_content->addWidget(m_notScannedPage);
 
     m_emptyPage = new QWidget(m_content);
     m_content->addWidget(m_emptyPage);
+    return m_content;
+}
 
-    // Bottom bar.
+// The item list, or the line that says the filter matches nothing.
+QWidget *CategoryPage::buildListPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *listLayout = new QVBoxLayout(page);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listStack = new QStackedWidget(page);
+    listLayout->addWidget(m_listStack);
+    m_list = new ItemList(m_listStack);
+    m_listStack->addWidget(m_list);
+
+    auto *noMatchPage = new QWidget(m_listStack);
+    auto *noMatchLayout = new QVBoxLayout(noMatchPage);
+    noMatchLayout->setContentsMargins(kSide, 30, kSide, 16);
+    QLabel *noMatch = textLabel(u"Tiada item yang sepadan dengan tapisan."_s, Fonts::system(13), 0.65, noMatchPage);
+    noMatch->setObjectName(u"noMatch"_s);
+    noMatchLayout->addWidget(noMatch, 0, Qt::AlignHCenter);
+    noMatchLayout->addStretch(1);
+    m_listStack->addWidget(noMatchPage);
+    return page;
+}
+
+QWidget *CategoryPage::buildScanningPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(u"scanningMessage"_s);
+    QVBoxLayout *column = centredColumn(page, 12);
+    column->addWidget(new Spinner(Spinner::Large, page), 0, Qt::AlignHCenter);
+    column->addWidget(textLabel(u"Scanning"_s, Fonts::system(14), 0.7, page), 0, Qt::AlignHCenter);
+    return page;
+}
+
+QWidget *CategoryPage::buildNotScannedPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(u"notScannedMessage"_s);
+    QVBoxLayout *column = centredColumn(page, 16);
+    column->addWidget(new MessageBlock(u"magnifyingglass"_s, u"Belum di-scan"_s,
+                                       u"Scan dulu untuk lihat apa yang boleh dibuang."_s, page));
+    m_scanNow = new PillButton(u"Scan sekarang"_s, u"sparkles"_s, true, Palette::pillTint, page);
+    m_scanNow->setObjectName(u"scanNow"_s);
+    column->addWidget(m_scanNow, 0, Qt::AlignHCenter);
+    return page;
+}
+
+// The three selection pills, the selection text and the Clean pill, on a shade edge to edge.
+QWidget *CategoryPage::buildBottomBar()
+{
     m_bottomBar = new Shade(this);
     m_bottomBar->setObjectName(u"bottomBar"_s);
     auto *bottom = new QHBoxLayout(m_bottomBar);
@@ -578,17 +288,15 @@ CategoryPage::CategoryPage(AppState &state, QString categoryId, QWidget *parent)
     bottom->addWidget(m_selectNone);
     bottom->addWidget(m_selection, 1);
     bottom->addWidget(m_clean);
-    layout->addWidget(m_bottomBar);
+    return m_bottomBar;
+}
 
-    // Controls edit the page's filter or call the state; the page redraws on its next turn.
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+// Controls edit the page's filter or call the state; the page redraws on its next turn.
+void CategoryPage::connectControls()
+{
+    connect(m_search, &SearchBox::textEdited, this, [this](const QString &text) {
         updateFilter([&](ItemFilter &f) { f.query = text; });
     });
-    connect(m_clearSearch, &QAbstractButton::clicked, this, [this] { updateFilter([](ItemFilter &f) { f.query.clear(); }); });
-    connect(m_sortButton, &QAbstractButton::clicked, this,
-            [this] { m_sortMenu->popup(m_sortButton->mapToGlobal(QPoint(0, m_sortButton->height() + 4))); });
-    connect(m_ageButton, &QAbstractButton::clicked, this,
-            [this] { m_ageMenu->popup(m_ageButton->mapToGlobal(QPoint(0, m_ageButton->height() + 4))); });
     connect(m_sortGroup, &QActionGroup::triggered, this, [this](QAction *a) {
         updateFilter([a](ItemFilter &f) { f.sort = ItemSort(a->data().toInt()); });
     });
@@ -610,9 +318,12 @@ CategoryPage::CategoryPage(AppState &state, QString categoryId, QWidget *parent)
             [this] { m_state.select(m_categoryId, [](const CleanItem &) { return false; }); });
     connect(m_clean, &QAbstractButton::clicked, this, [this] { m_state.requestClean(m_categoryId); });
     connect(m_scanNow, &QAbstractButton::clicked, this, [this] { m_state.scan(false); });
+}
 
-    // State changes arrive in bursts (a scan publishes every category, a clean-up every item);
-    // one queued refresh takes them all.
+// State changes arrive in bursts (a scan publishes every category, a clean-up every item);
+// one queued refresh takes them all.
+void CategoryPage::connectState()
+{
     connect(&m_state, &AppState::categoryChanged, this, [this](const QString &id) {
         if (id == m_categoryId)
             scheduleRefresh();
@@ -620,9 +331,6 @@ CategoryPage::CategoryPage(AppState &state, QString categoryId, QWidget *parent)
     connect(&m_state, &AppState::scanningChanged, this, &CategoryPage::scheduleRefresh);
     connect(&m_state, &AppState::selectionChanged, this, &CategoryPage::scheduleRefresh);
     connect(&Lang::shared(), &Lang::codeChanged, this, &CategoryPage::retranslate);
-
-    retranslate();
-    refresh();
 }
 
 void CategoryPage::setFilter(const ItemFilter &filter)
@@ -643,20 +351,13 @@ void CategoryPage::scheduleRefresh()
 
 void CategoryPage::retranslate()
 {
-    m_search->setPlaceholderText(Tr::text(u"Cari nama"_s));
     m_sortMenu->setTitle(Tr::text(u"Isih"_s));
     m_ageMenu->setTitle(Tr::text(u"Umur"_s));
-    Tr::setHelp(m_sortButton, u"Isih"_s);
-    Tr::setHelp(m_ageButton, u"Umur"_s);
     for (QAction *a : m_sortGroup->actions())
         a->setText(Tr::text(itemSortLabel(ItemSort(a->data().toInt()))));
     const QList<QAction *> ages = m_ageGroup->actions();
     for (qsizetype i = 0; i < ages.size(); ++i)
         ages[i]->setText(Tr::text(QString::fromUtf16(kAges[i].title)));
-    m_reset->setText(Tr::text(u"Set semula tapisan"_s));
-    m_reset->updateGeometry();
-    for (const auto &[label, malay] : std::as_const(m_fixedTexts))
-        label->setText(Tr::text(malay));
     refresh();
 }
 
@@ -731,22 +432,21 @@ void CategoryPage::refresh()
     }
     if (!hasItems)
         return;
+    refreshFilterBar(items);
+    refreshBottomBar(*cat);
+}
 
-    // Filter bar.
-    if (m_search->text() != m_filter.query)
-        m_search->setText(m_filter.query);
-    m_clearSearch->setVisible(!m_filter.query.isEmpty());
+// `items` are all the category's items, kinds filled in.
+void CategoryPage::refreshFilterBar(const QList<CleanItem> &items)
+{
+    m_search->setText(m_filter.query);
     for (QAction *a : m_sortGroup->actions())
         a->setChecked(ItemSort(a->data().toInt()) == m_filter.sort);
     for (QAction *a : m_ageGroup->actions())
         a->setChecked(a->data().toLongLong() == m_filter.idleDays);
-    static_cast<MenuLabel *>(m_sortButton)
-        ->setLabel(Tr::text(u"Isih: "_s) + Tr::text(itemSortLabel(m_filter.sort)));
-    static_cast<MenuLabel *>(m_ageButton)
-        ->setLabel(m_filter.idleDays > 0 ? Tr::text(u"Tak digunakan > %1 hari"_s.arg(m_filter.idleDays))
-                                         : Tr::text(u"Umur: semua"_s));
-    const bool active = m_filter.active();
-    m_reset->setVisible(active);
+    m_sortButton->setLabel(QStringList{u"Isih: "_s, itemSortLabel(m_filter.sort)});
+    m_ageButton->setLabel(m_filter.idleDays > 0 ? u"Tak digunakan > %1 hari"_s.arg(m_filter.idleDays) : u"Umur: semua"_s);
+    m_reset->setVisible(m_filter.active());
     setLabelText(m_count, Tr::text(u"%1 daripada %2"_s.arg(m_visible.size()).arg(items.size())));
 
     // Chips: kinds by number, most first; safety levels that occur, in order.
@@ -768,9 +468,11 @@ void CategoryPage::refresh()
         if (levelCount[int(s)] > 0)
             levels.append({s, levelCount[int(s)]});
     rebuildChips(kinds, levels, int(items.size()));
+}
 
-    // Bottom bar.
-    const QList<CleanItem> selected = cat->selectedItems();
+void CategoryPage::refreshBottomBar(const CleanCategory &cat)
+{
+    const QList<CleanItem> selected = cat.selectedItems();
     QSet<QUuid> visibleIds;
     int selectable = 0;
     for (const CleanItem &item : std::as_const(m_visible)) {
@@ -783,13 +485,12 @@ void CategoryPage::refresh()
         hidden += !visibleIds.contains(item.id);
         selectedBytes += item.size;
     }
-    m_selectAll->setTitle(active ? u"Pilih semua (%1)"_s.arg(selectable) : u"Pilih semua"_s);
-    static_cast<SelectionText *>(m_selection)
-        ->set(Tr::text(u"%1 dipilih"_s.arg(selected.size())),
-              hidden > 0 ? Tr::text(u" (%1 tersembunyi oleh tapisan)"_s.arg(hidden)) : QString(),
-              hidden > 0 ? Palette::withOpacity(Palette::warnColor, 0.95) : Palette::white(0.75));
+    m_selectAll->setTitle(m_filter.active() ? u"Pilih semua (%1)"_s.arg(selectable) : u"Pilih semua"_s);
+    m_selection->set(u"%1 dipilih"_s.arg(selected.size()),
+                     hidden > 0 ? u" (%1 tersembunyi oleh tapisan)"_s.arg(hidden) : QString(),
+                     hidden > 0 ? Palette::withOpacity(Palette::warnColor, 0.95) : Palette::white(0.75));
     m_clean->setTitle(selectedBytes > 0 ? u"Clean %1"_s.arg(formatBytes(selectedBytes)) : u"Clean"_s);
-    m_clean->setTint(Palette::themeA(cat->theme));
+    m_clean->setTint(Palette::themeA(cat.theme));
     const bool canClean = !selected.isEmpty() && !m_state.scanning();
     m_clean->setEnabled(canClean);
     m_clean->setOpacity(canClean ? 1.0 : 0.5);

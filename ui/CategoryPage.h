@@ -12,15 +12,17 @@
 class AppState;
 class FilterChip;
 class ItemList;
+class MenuButton;
 class PillButton;
-class QAbstractButton;
 class QActionGroup;
 class QHBoxLayout;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QStackedWidget;
+class SearchBox;
 class SectionHeader;
+class SelectionText;
+class TextButton;
 
 /// The page of one cleaning category: its header and total, a filter bar (search, sort, age,
 /// kind and safety chips), the item list, and a bottom bar that selects and asks to clean.
@@ -42,14 +44,31 @@ public:
 public slots:
     /// State and filter -> widgets. Idempotent.
     void refresh();
-    /// Texts of the fixed controls. Idempotent.
+    /// Texts of the menus; every other text follows the language by itself. Idempotent.
     void retranslate();
 
 private:
+    // The parts of the page, top to bottom, each built once.
+    QWidget *buildHeader();
+    QWidget *buildFilterBar();
+    QHBoxLayout *buildControlRow(QWidget *bar);
+    QWidget *buildChipRow(QWidget *bar);
+    QWidget *buildContent();
+    QWidget *buildListPage(QWidget *parent);
+    QWidget *buildScanningPage(QWidget *parent);
+    QWidget *buildNotScannedPage(QWidget *parent);
+    QWidget *buildBottomBar();
+    void connectControls();
+    void connectState();
+
+    // What refresh() redraws, part by part.
+    void refreshFilterBar(const QList<CleanItem> &items);
+    void refreshBottomBar(const CleanCategory &cat);
+    void rebuildChips(const QList<QPair<QString, int>> &kinds, const QList<QPair<Safety, int>> &levels, int all);
+
     void scheduleRefresh();
     void updateFilter(const std::function<void(ItemFilter &)> &change);
     QList<CleanItem> shownItems() const;
-    void rebuildChips(const QList<QPair<QString, int>> &kinds, const QList<QPair<Safety, int>> &levels, int all);
     void selectVisible(bool safeOnly);
 
     AppState &m_state;
@@ -58,40 +77,37 @@ private:
     QList<CleanItem> m_visible;
     Coalesced m_refresh{this, [this] { refresh(); }};
 
-    SectionHeader *m_header;
-    QWidget *m_filterBar;
-    QLineEdit *m_search;
-    QAbstractButton *m_clearSearch;
-    QAbstractButton *m_sortButton;
-    QAbstractButton *m_ageButton;
-    QMenu *m_sortMenu;
-    QMenu *m_ageMenu;
-    QActionGroup *m_sortGroup;
-    QActionGroup *m_ageGroup;
-    QAbstractButton *m_reset;
-    QLabel *m_count;
-    QWidget *m_chipScroll;
-    QWidget *m_chipRow;
-    QHBoxLayout *m_chipLayout;
+    SectionHeader *m_header = nullptr;
+    QWidget *m_filterBar = nullptr;
+    SearchBox *m_search = nullptr;
+    MenuButton *m_sortButton = nullptr;
+    MenuButton *m_ageButton = nullptr;
+    QMenu *m_sortMenu = nullptr;
+    QMenu *m_ageMenu = nullptr;
+    QActionGroup *m_sortGroup = nullptr;
+    QActionGroup *m_ageGroup = nullptr;
+    TextButton *m_reset = nullptr;
+    QLabel *m_count = nullptr;
+    QWidget *m_chipScroll = nullptr;
+    QWidget *m_chipRow = nullptr;
+    QHBoxLayout *m_chipLayout = nullptr;
     QString m_chipSignature;
     QList<QPair<FilterChip *, std::function<bool(const ItemFilter &)>>> m_chips;
 
-    QStackedWidget *m_content;
-    ItemList *m_list;
-    QWidget *m_listPage;
-    QStackedWidget *m_listStack;
-    QLabel *m_noMatch;
-    QWidget *m_cleanPage;
-    QWidget *m_scanningPage;
-    QWidget *m_notScannedPage;
-    QWidget *m_emptyPage;
-    PillButton *m_scanNow;
-    QList<QPair<QLabel *, QString>> m_fixedTexts;   // labels with a fixed Malay text
+    QStackedWidget *m_content = nullptr;
+    ItemList *m_list = nullptr;
+    QWidget *m_listPage = nullptr;
+    QStackedWidget *m_listStack = nullptr;
+    QWidget *m_cleanPage = nullptr;
+    QWidget *m_scanningPage = nullptr;
+    QWidget *m_notScannedPage = nullptr;
+    QWidget *m_emptyPage = nullptr;
+    PillButton *m_scanNow = nullptr;
 
-    QWidget *m_bottomBar;
-    PillButton *m_selectSafe;
-    PillButton *m_selectAll;
-    PillButton *m_selectNone;
-    QWidget *m_selection;
-    PillButton *m_clean;
+    QWidget *m_bottomBar = nullptr;
+    PillButton *m_selectSafe = nullptr;
+    PillButton *m_selectAll = nullptr;
+    PillButton *m_selectNone = nullptr;
+    SelectionText *m_selection = nullptr;
+    PillButton *m_clean = nullptr;
 };

@@ -9,6 +9,8 @@
 #include "ui/PillButton.h"
 #include "ui/RoundedShape.h"
 #include "ui/SafetyChip.h"
+#include "ui/Switch.h"
+#include "ui/TextLabel.h"
 #include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
 
@@ -171,47 +173,6 @@ private:
     mutable qreal m_headerHeight = -1, m_rowHeight = -1;
 };
 
-// The on/off switch: a capsule track with a round knob that slides to the "on" side.
-class Switch final : public QAbstractButton
-{
-public:
-    explicit Switch(QWidget *parent)
-        : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setFixedSize(38, 22);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.fillPath(RoundedShape::capsule(track), isChecked() ? Palette::okColor : Palette::white(0.22));
-        if (hasFocus())
-            p.strokePath(RoundedShape::capsule(track), QPen(Palette::white(0.6), 1.5));
-        const qreal knob = track.height() - 4;
-        const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255));
-        p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    }
-    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
-};
-
-QLabel *makeLabel(QWidget *parent, const QFont &font, qreal opacity, const QColor &color = Palette::text)
-{
-    auto *label = new QLabel(parent);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::withOpacity(color, opacity));
-    label->setPalette(pal);
-    return label;
-}
-
 } // namespace
 
 CleanSheet::CleanSheet(AppState &state, PendingClean pending, bool trashFirst, QWidget *parent)
@@ -231,9 +192,9 @@ CleanSheet::CleanSheet(AppState &state, PendingClean pending, bool trashFirst, Q
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(4);
-    m_title = makeLabel(this, Fonts::rounded(20, QFont::Bold), 1.0);
+    m_title = textLabel(Fonts::rounded(20, QFont::Bold), 1.0, this);
     m_title->setObjectName(u"sheetTitle"_s);
-    m_subtitle = makeLabel(this, Fonts::system(13), 0.7);
+    m_subtitle = textLabel(Fonts::system(13), 0.7, this);
     m_subtitle->setObjectName(u"sheetSubtitle"_s);
     m_subtitle->setWordWrap(true);
     heading->addWidget(m_title);
@@ -260,8 +221,8 @@ CleanSheet::CleanSheet(AppState &state, PendingClean pending, bool trashFirst, Q
     switchRow->setSpacing(12);
     auto *switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);
-    m_switchTitle = makeLabel(this, Fonts::system(13, QFont::Medium), 1.0);
-    m_switchNote = makeLabel(this, Fonts::system(11.5), 0.6);
+    m_switchTitle = textLabel(Fonts::system(13, QFont::Medium), 1.0, this);
+    m_switchNote = textLabel(Fonts::system(11.5), 0.6, this);
     m_switchNote->setWordWrap(true);
     switchTexts->addWidget(m_switchTitle);
     switchTexts->addWidget(m_switchNote);
@@ -276,7 +237,7 @@ CleanSheet::CleanSheet(AppState &state, PendingClean pending, bool trashFirst, Q
     buttons->setSpacing(12);
     m_cancel = new PillButton(u"Batal"_s, QString(), false, Palette::pillTint, this);
     m_cancel->setObjectName(u"cancelButton"_s);
-    m_blocked = makeLabel(this, Fonts::system(12, QFont::Medium), 0.95, Palette::warnColor);
+    m_blocked = textLabel(Fonts::system(12, QFont::Medium), Palette::withOpacity(Palette::warnColor, 0.95), this);
     m_blocked->setObjectName(u"confirmBlocked"_s);
     m_confirm = new PillButton(QString(), QString(), true, Palette::pillTint, this);
     m_confirm->setObjectName(u"confirmButton"_s);

@@ -7,7 +7,6 @@
 #include "ui/Tr.h"
 
 #include <QFontMetricsF>
-#include <QFocusEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -29,7 +28,7 @@ QFont countFont(const QPaintDevice *device)
 }
 
 FilterChip::FilterChip(const QString &title, int count, bool selected, QWidget *parent)
-    : QAbstractButton(parent)
+    : DrawnButton(parent)
     , m_title(title)
     , m_count(count)
     , m_selected(selected)
@@ -71,16 +70,9 @@ QSize FilterChip::sizeHint() const
     return QSize(qCeil(w), qCeil(std::max(title.height(), count.height()) + 2 * kPadY));
 }
 
-// The drawn shape is the press target, not the corners around it.
-bool FilterChip::hitButton(const QPoint &pos) const
+QPainterPath FilterChip::shape() const
 {
-    return RoundedShape::capsule(rect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
-}
-
-void FilterChip::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
+    return RoundedShape::capsule(rect());
 }
 
 void FilterChip::paintEvent(QPaintEvent *)
@@ -88,8 +80,8 @@ void FilterChip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.fillPath(RoundedShape::capsule(rect()), Palette::white(m_selected ? 0.24 : 0.09));
-    if (hasFocus() && m_keyboardFocus)
+    p.fillPath(shape(), Palette::white(m_selected ? 0.24 : 0.09));
+    if (showsFocusRing())
         p.strokePath(RoundedShape::capsule(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)), QPen(Palette::white(0.6), 1.5));
 
     const QFont tf = titleFont(m_selected, p.device());

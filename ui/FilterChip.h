@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/DrawnButton.h"
 
 /// A selectable capsule with a title and a count; pressing it emits clicked() and the owner
 /// decides what is selected. The title is a Malay source, shown translated.
-class FilterChip final : public QAbstractButton
+class FilterChip final : public DrawnButton
 {
     Q_OBJECT
 public:
@@ -21,12 +21,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
+    QPainterPath shape() const override;
 
 private:
     QString m_title;
     int m_count = 0;
     bool m_selected = false;
-    bool m_keyboardFocus = false;   // a focus ring only for focus reached with the keyboard
 };

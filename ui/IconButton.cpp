@@ -5,7 +5,6 @@
 #include "ui/RoundedShape.h"
 #include "ui/Tr.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 
 namespace {
@@ -14,7 +13,7 @@ constexpr qreal kRadius = 8, kIconSize = 12;
 }
 
 IconButton::IconButton(const QString &icon, const QString &help, QWidget *parent)
-    : QAbstractButton(parent)
+    : DrawnButton(parent)
     , m_icon(icon)
 {
     setFixedSize(kSide, kSide);
@@ -39,16 +38,9 @@ QSize IconButton::sizeHint() const
     return {kSide, kSide};
 }
 
-// The drawn shape is the press target, not the corners around it.
-bool IconButton::hitButton(const QPoint &pos) const
+QPainterPath IconButton::shape() const
 {
-    return RoundedShape::rect(rect(), kRadius).contains(QPointF(pos) + QPointF(0.5, 0.5));
-}
-
-void IconButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
+    return RoundedShape::rect(rect(), kRadius);
 }
 
 void IconButton::paintEvent(QPaintEvent *)
@@ -57,35 +49,8 @@ void IconButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(isEnabled() ? 1.0 : 0.35);
-    const QPainterPath tile = RoundedShape::rect(rect(), kRadius);
-    p.fillPath(tile, Palette::white(m_hover ? 0.2 : 0.1));
-    if (hasFocus() && m_keyboardFocus)
+    p.fillPath(shape(), Palette::white(hovered() ? 0.2 : 0.1));
+    if (showsFocusRing())
         p.strokePath(RoundedShape::rect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kRadius), QPen(Palette::white(0.6), 1.5));
     Icons::paint(p, rect(), m_icon, kIconSize, Palette::text);
-}
-
-void IconButton::enterEvent(QEnterEvent *event)
-{
-    setHover(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent *event)
-{
-    setHover(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void IconButton::hideEvent(QHideEvent *event)
-{
-    setHover(false);
-    QAbstractButton::hideEvent(event);
-}
-
-void IconButton::setHover(bool hover)
-{
-    if (m_hover == hover)
-        return;
-    m_hover = hover;
-    update();
 }

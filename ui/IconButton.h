@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/DrawnButton.h"
 
 /// A square icon-only button: a soft tile that brightens under the pointer, dims to 0.35 when
 /// disabled, and carries a translated tooltip (kept even while disabled).
-class IconButton final : public QAbstractButton
+class IconButton final : public DrawnButton
 {
     Q_OBJECT
 public:
@@ -15,23 +15,14 @@ public:
     QString help() const { return m_help; }
     void setIcon(const QString &icon);
     void setHelp(const QString &help);
-    bool hovered() const { return m_hover; }
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    QPainterPath shape() const override;
 
 private:
-    void setHover(bool hover);
-
     QString m_icon;
     QString m_help;
-    bool m_hover = false;
-    bool m_keyboardFocus = false;   // a focus ring only for focus reached with the keyboard
 };

@@ -5,7 +5,7 @@
 #include "engine/Prefs.h"
 #include "ui/CleaningOverlay.h"
 #include "ui/Palette.h"
-#include "ui/ScanProgress.h"
+#include "ui/ScanPill.h"
 #include "ui/Sections.h"
 #include "ui/ThemedBackground.h"
 #include "ui/Tr.h"

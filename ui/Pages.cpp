@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "ui/CleanSheet.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/PlaceholderTrayContent.h"
 #include "ui/Sidebar.h"
 
 QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)

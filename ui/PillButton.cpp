@@ -8,7 +8,6 @@
 #include "ui/Tr.h"
 
 #include <QFontMetricsF>
-#include <QFocusEvent>
 #include <QPainter>
 #include <QtMath>
 
@@ -32,7 +31,7 @@ qreal fillOpacity(bool filled, bool hover)
 }
 
 PillButton::PillButton(const QString &title, const QString &icon, bool filled, const QColor &tint, QWidget *parent)
-    : QAbstractButton(parent)
+    : DrawnButton(parent)
     , m_title(title)
     , m_icon(icon)
     , m_filled(filled)
@@ -85,16 +84,9 @@ QSize PillButton::sizeHint() const
     return QSize(qCeil(w), qCeil(h));
 }
 
-// The drawn shape is the press target, not the corners around it.
-bool PillButton::hitButton(const QPoint &pos) const
+QPainterPath PillButton::shape() const
 {
-    return RoundedShape::capsule(rect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
-}
-
-void PillButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
+    return RoundedShape::capsule(rect());
 }
 
 void PillButton::paintEvent(QPaintEvent *)
@@ -103,8 +95,8 @@ void PillButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(m_opacity);
-    p.fillPath(RoundedShape::capsule(rect()), Palette::white(fillOpacity(m_filled, m_hover)));
-    if (hasFocus() && m_keyboardFocus)
+    p.fillPath(shape(), Palette::white(fillOpacity(m_filled, hovered())));
+    if (showsFocusRing())
         p.strokePath(RoundedShape::capsule(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75)),
                      QPen(m_filled ? Palette::withOpacity(m_tint, 0.6) : Palette::white(0.6), 1.5));
 
@@ -121,30 +113,4 @@ void PillButton::paintEvent(QPaintEvent *)
     p.setFont(tf);
     p.setPen(label);
     p.drawText(QRectF(x + iconW, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, title);
-}
-
-void PillButton::enterEvent(QEnterEvent *event)
-{
-    setHover(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void PillButton::leaveEvent(QEvent *event)
-{
-    setHover(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void PillButton::hideEvent(QHideEvent *event)
-{
-    setHover(false);
-    QAbstractButton::hideEvent(event);
-}
-
-void PillButton::setHover(bool hover)
-{
-    if (m_hover == hover)
-        return;
-    m_hover = hover;
-    update();
 }

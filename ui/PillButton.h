@@ -1,14 +1,14 @@
 #pragma once
 
+#include "ui/DrawnButton.h"
 #include "ui/Palette.h"
 
-#include <QAbstractButton>
 #include <QColor>
 
 /// The capsule button of every main action: an icon and a title, either translucent white with a
 /// white label or filled white with a label in `tint`. It has no disabled look of its own: a page
 /// that disables it dims it with setOpacity(). The title is a Malay source, shown translated.
-class PillButton final : public QAbstractButton
+class PillButton final : public DrawnButton
 {
     Q_OBJECT
 public:
@@ -20,7 +20,6 @@ public:
     bool filled() const { return m_filled; }
     QColor tint() const { return m_tint; }
     qreal opacity() const { return m_opacity; }
-    bool hovered() const { return m_hover; }
 
     void setTitle(const QString &title);
     void setIcon(const QString &icon);
@@ -33,20 +32,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    QPainterPath shape() const override;
 
 private:
-    void setHover(bool hover);
-
     QString m_title;
     QString m_icon;
     bool m_filled = false;
     QColor m_tint;
     qreal m_opacity = 1.0;
-    bool m_hover = false;
-    bool m_keyboardFocus = false;   // a focus ring only for focus reached with the keyboard
 };

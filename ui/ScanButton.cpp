@@ -5,7 +5,6 @@
 #include "ui/Palette.h"
 #include "ui/Tr.h"
 
-#include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,7 +24,7 @@ QPainterPath disc(const QRectF &r)
 }
 
 ScanButton::ScanButton(QWidget *parent)
-    : QAbstractButton(parent)
+    : DrawnButton(parent)
 {
     setObjectName(u"scanButton"_s);
     setFixedSize(kSide, kSide);
@@ -40,9 +39,9 @@ ScanButton::ScanButton(QWidget *parent)
     connect(&Lang::shared(), &Lang::codeChanged, this, qOverload<>(&QWidget::update));
 }
 
-bool ScanButton::hitButton(const QPoint &pos) const
+QPainterPath ScanButton::shape() const
 {
-    return disc(rect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return disc(rect());
 }
 
 void ScanButton::paintEvent(QPaintEvent *)
@@ -51,42 +50,10 @@ void ScanButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF r(rect());
-    p.fillPath(disc(r), Palette::white(m_hover ? 0.26 : 0.18));
+    p.fillPath(disc(r), Palette::white(hovered() ? 0.26 : 0.18));
     p.strokePath(disc(r.adjusted(kRing / 2, kRing / 2, -kRing / 2, -kRing / 2)),
-                 QPen(Palette::white(hasFocus() && m_keyboardFocus ? 0.7 : 0.35), kRing));
+                 QPen(Palette::white(showsFocusRing() ? 0.7 : 0.35), kRing));
     p.setFont(Fonts::rounded(kTitleSize, QFont::DemiBold, p.device()));
     p.setPen(Palette::text);
     p.drawText(r, Qt::AlignCenter, Tr::text(u"Scan"_s));
-}
-
-void ScanButton::enterEvent(QEnterEvent *event)
-{
-    setHover(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void ScanButton::leaveEvent(QEvent *event)
-{
-    setHover(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void ScanButton::hideEvent(QHideEvent *event)
-{
-    setHover(false);
-    QAbstractButton::hideEvent(event);
-}
-
-void ScanButton::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void ScanButton::setHover(bool hover)
-{
-    if (m_hover == hover)
-        return;
-    m_hover = hover;
-    update();
 }

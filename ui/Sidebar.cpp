@@ -14,6 +14,7 @@
 #include "ui/Palette.h"
 #include "ui/Sections.h"
 #include "ui/SidebarRow.h"
+#include "ui/TextLabel.h"
 #include "ui/Tr.h"
 #include "ui/UpdateNotice.h"
 
@@ -67,12 +68,8 @@ private:
 
 QLabel *sectionLabel(const QString &malay, QWidget *parent)
 {
-    QLabel *label = Tr::label(malay, parent);
-    label->setFont(Fonts::system(11, QFont::DemiBold));
+    QLabel *label = textLabel(malay, Fonts::system(11, QFont::DemiBold), 0.5, parent);
     label->setContentsMargins(10, 10, 10, 2);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::white(0.5));
-    label->setPalette(pal);
     return label;
 }
 

@@ -7,7 +7,6 @@
 #include "ui/RoundedShape.h"
 #include "ui/Tr.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
@@ -23,7 +22,7 @@ QFont titleFont(bool selected, const QPaintDevice *d)
 }
 
 SidebarRow::SidebarRow(const QString &icon, const QString &title, QWidget *parent)
-    : QAbstractButton(parent)
+    : DrawnButton(parent)
     , m_icon(icon)
     , m_title(title)
 {
@@ -90,10 +89,10 @@ void SidebarRow::paintEvent(QPaintEvent *)
     const QPaintDevice *d = p.device();
 
     // A selected row keeps its stronger fill under the pointer.
-    const qreal fill = m_selected ? 0.16 : (m_hover ? 0.07 : 0.0);
+    const qreal fill = m_selected ? 0.16 : (hovered() ? 0.07 : 0.0);
     if (fill > 0)
         p.fillPath(RoundedShape::rect(rect(), kRadius), Palette::white(fill));
-    if (hasFocus() && m_keyboardFocus)
+    if (showsFocusRing())
         p.strokePath(RoundedShape::rect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kRadius),
                      QPen(Palette::white(0.5), 1.5));
 
@@ -120,36 +119,4 @@ void SidebarRow::paintEvent(QPaintEvent *)
     p.setPen(Palette::text);
     p.drawText(QRectF(left, 0, avail, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(font, d).elidedText(Tr::text(m_title), Qt::ElideRight, avail));
-}
-
-void SidebarRow::enterEvent(QEnterEvent *event)
-{
-    setHover(true);
-    QAbstractButton::enterEvent(event);
-}
-
-void SidebarRow::leaveEvent(QEvent *event)
-{
-    setHover(false);
-    QAbstractButton::leaveEvent(event);
-}
-
-void SidebarRow::hideEvent(QHideEvent *event)
-{
-    setHover(false);
-    QAbstractButton::hideEvent(event);
-}
-
-void SidebarRow::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void SidebarRow::setHover(bool hover)
-{
-    if (m_hover == hover)
-        return;
-    m_hover = hover;
-    update();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/DrawnButton.h"
 
 #include <optional>
 
 /// One entry of the sidebar: an icon tile, a title and an optional small figure at the right end.
 /// The whole padded row takes presses; the owner decides what pressing selects.
-class SidebarRow final : public QAbstractButton
+class SidebarRow final : public DrawnButton
 {
     Q_OBJECT
 public:
@@ -17,7 +17,6 @@ public:
     QString title() const { return m_title; }
     std::optional<QString> trailing() const { return m_trailing; }
     bool selected() const { return m_selected; }
-    bool hovered() const { return m_hover; }
     /// The figure as shown, translated; empty when there is none.
     QString trailingText() const;
 
@@ -31,18 +30,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
-    void setHover(bool hover);
-
     QString m_icon;
     QString m_title;
     std::optional<QString> m_trailing;
     bool m_selected = false;
-    bool m_hover = false;
-    bool m_keyboardFocus = false;
 };

@@ -1,16 +1,33 @@
 #include "ui/TextLabel.h"
 
 #include "ui/Palette.h"
+#include "ui/Tr.h"
 
 #include <QLabel>
 
-QLabel *textLabel(const QFont &font, qreal opacity, QWidget *parent)
+namespace {
+QLabel *styled(QLabel *label, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(parent);
     label->setFont(font);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Palette::white(opacity));
+    pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+}
+
+QLabel *textLabel(const QFont &font, qreal opacity, QWidget *parent)
+{
+    return styled(new QLabel(parent), font, Palette::white(opacity));
+}
+
+QLabel *textLabel(const QFont &font, const QColor &color, QWidget *parent)
+{
+    return styled(new QLabel(parent), font, color);
+}
+
+QLabel *textLabel(const QString &malay, const QFont &font, qreal opacity, QWidget *parent)
+{
+    return styled(Tr::label(malay, parent), font, Palette::white(opacity));
 }

@@ -1,5 +1,6 @@
 #include "ui/ThinScrollBar.h"
 
+#include "ui/HoverTracker.h"
 #include "ui/Palette.h"
 #include "ui/RoundedShape.h"
 
@@ -8,6 +9,7 @@
 
 ThinScrollBar::ThinScrollBar(QWidget *parent)
     : QScrollBar(Qt::Vertical, parent)
+    , m_hover(new HoverTracker(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -25,23 +27,10 @@ void ThinScrollBar::paintEvent(QPaintEvent *)
     initStyleOption(&opt);
     // The style still decides where the handle is, so dragging and clicking agree with it.
     const QRect slider = style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, this);
-    const qreal w = m_hover || isSliderDown() ? 7 : 5;
+    const bool active = m_hover->hovered() || isSliderDown();
+    const qreal w = active ? 7 : 5;
     const QRectF handle(width() - w - 2, slider.top() + 2, w, std::max(slider.height() - 4, 12));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(RoundedShape::capsule(handle), Palette::white(m_hover || isSliderDown() ? 0.45 : 0.28));
-}
-
-void ThinScrollBar::enterEvent(QEnterEvent *event)
-{
-    m_hover = true;
-    update();
-    QScrollBar::enterEvent(event);
-}
-
-void ThinScrollBar::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    update();
-    QScrollBar::leaveEvent(event);
+    p.fillPath(RoundedShape::capsule(handle), Palette::white(active ? 0.45 : 0.28));
 }

@@ -2,6 +2,8 @@
 
 #include <QScrollBar>
 
+class HoverTracker;
+
 /// A slim vertical scroll bar for the dark pages: only a soft white capsule, brighter under the
 /// pointer, over nothing. Behaves as any QScrollBar.
 class ThinScrollBar final : public QScrollBar
@@ -14,9 +16,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
-    bool m_hover = false;
+    HoverTracker *m_hover;
 };

@@ -2,7 +2,6 @@
 
 #include "engine/Lang.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -39,13 +38,6 @@ QLabel *label(const QString &malay, QWidget *parent)
 QPushButton *button(const QString &malay, QWidget *parent)
 {
     auto *w = new QPushButton(parent);
-    follow(w, malay, [w](const QString &t) { w->setText(t); });
-    return w;
-}
-
-QCheckBox *toggle(const QString &malay, QWidget *parent)
-{
-    auto *w = new QCheckBox(parent);
     follow(w, malay, [w](const QString &t) { w->setText(t); });
     return w;
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -20,7 +19,6 @@ QString help(const QString &malay);
 /// Plain widgets whose Malay text follows the interface language by themselves.
 QLabel *label(const QString &malay, QWidget *parent = nullptr);
 QPushButton *button(const QString &malay, QWidget *parent = nullptr);
-QCheckBox *toggle(const QString &malay, QWidget *parent = nullptr);
 /// Keeps `widget`'s tooltip the translation of `malay` from now on.
 void setHelp(QWidget *widget, const QString &malay);
 

@@ -7,7 +7,6 @@
 #include "ui/RoundedShape.h"
 #include "ui/Tr.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
@@ -24,7 +23,7 @@ qreal iconSide(const QPaintDevice *d) { return QFontMetricsF(Icons::font(kIconSi
 }
 
 UpdateNotice::UpdateNotice(QWidget *parent)
-    : QAbstractButton(parent)
+    : DrawnButton(parent)
 {
     setObjectName(u"updateNotice"_s);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -66,7 +65,7 @@ void UpdateNotice::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::TextAntialiasing);
     const QPaintDevice *d = p.device();
     p.fillPath(RoundedShape::rect(rect(), kRadius), Palette::withOpacity(Palette::okColor, 0.22));
-    if (hasFocus() && m_keyboardFocus)
+    if (showsFocusRing())
         p.strokePath(RoundedShape::rect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kRadius),
                      QPen(Palette::white(0.5), 1.5));
     const qreal side = iconSide(d);
@@ -78,10 +77,4 @@ void UpdateNotice::paintEvent(QPaintEvent *)
     p.setPen(Palette::text);
     p.drawText(QRectF(left, 0, avail, height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(font, d).elidedText(Tr::text(line()), Qt::ElideRight, avail));
-}
-
-void UpdateNotice::focusInEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "ui/DrawnButton.h"
 
 /// The sidebar's notice of a newer release: a green-tinted row that opens the settings page.
-class UpdateNotice final : public QAbstractButton
+class UpdateNotice final : public DrawnButton
 {
     Q_OBJECT
 public:
@@ -19,9 +19,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
 
 private:
     QString m_version;
-    bool m_keyboardFocus = false;
 };

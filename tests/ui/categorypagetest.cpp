@@ -127,6 +127,25 @@ const CleanItem *itemNamed(const AppState &state, const QString &name)
     return nullptr;
 }
 
+// A category page over a saved scan: `saved` is written as the last scan of Downloads (nothing
+// is saved without it), then the state loads it and the page for `categoryId` is shown.
+struct PageFixture {
+    explicit PageFixture(const std::optional<QList<FixtureItem>> &saved = fixture(), const QString &categoryId = kCategory)
+    {
+        if (saved)
+            saveCategory(home, *saved);
+        state = std::make_unique<AppState>();
+        state->start();
+        page = std::make_unique<CategoryPage>(*state, categoryId);
+        page->resize(1000, 700);
+        page->show();
+    }
+
+    TempHome home;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<CategoryPage> page;
+};
+
 // The sheet the window would open for the state's pending clean-up.
 std::unique_ptr<CleanSheet> openSheet(AppState &state)
 {
@@ -206,13 +225,8 @@ void CategoryPageTest::filtersAndSorts()
     QFETCH(int, sort);
     QFETCH(QStringList, shown);
 
-    TempHome home;
-    saveCategory(home, fixture());
-    AppState state;
-    state.start();
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f;
+    CategoryPage &page = *f.page;
 
     ItemFilter filter;
     filter.query = query;
@@ -237,13 +251,8 @@ void CategoryPageTest::filtersAndSorts()
 
 void CategoryPageTest::controlsEditTheFilter()
 {
-    TempHome home;
-    saveCategory(home, fixture());
-    AppState state;
-    state.start();
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f;
+    CategoryPage &page = *f.page;
 
     auto *search = child<QLineEdit>(&page, u"search"_s);
     QVERIFY(!child<QWidget>(&page, u"clearSearch"_s)->isVisible());
@@ -283,16 +292,12 @@ void CategoryPageTest::controlsEditTheFilter()
 
 void CategoryPageTest::chipsAndCounts()
 {
-    TempHome home;
     QList<FixtureItem> rows = fixture();
     rows[0].selected = true;   // alpha.dmg, Pemasang
     rows[5].selected = true;   // file 2.pdf, Dokumen
-    saveCategory(home, rows);
-    AppState state;
-    state.start();
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f(rows);
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
 
     // Kinds by number, most first; counts cover the whole category whatever the filter says.
     auto *all = child<FilterChip>(&page, u"kind:*"_s);
@@ -332,15 +337,9 @@ void CategoryPageTest::chipsAndCounts()
     QCOMPARE(child<PillButton>(&page, u"cleanButton"_s)->title(), u"Clean"_s);
 
     // One kind and one level: no chip row at all.
-    TempHome plain;
-    saveCategory(plain, {{u"a"_s, 10, Safety::Safe, u"Arkib"_s, {}, {}}, {u"b"_s, 20, Safety::Safe, u"Arkib"_s, {}, {}}});
-    AppState plainState;
-    plainState.start();
-    CategoryPage plainPage(plainState, kCategory);
-    plainPage.resize(1000, 700);
-    plainPage.show();
-    QVERIFY(!child<QWidget>(&plainPage, u"chipRow"_s)->isVisible());
-    QVERIFY(child<QWidget>(&plainPage, u"filterBar"_s)->isVisible());
+    PageFixture plain(QList<FixtureItem>{{u"a"_s, 10, Safety::Safe, u"Arkib"_s, {}, {}}, {u"b"_s, 20, Safety::Safe, u"Arkib"_s, {}, {}}});
+    QVERIFY(!child<QWidget>(plain.page.get(), u"chipRow"_s)->isVisible());
+    QVERIFY(child<QWidget>(plain.page.get(), u"filterBar"_s)->isVisible());
 }
 
 void CategoryPageTest::contentFollowsTheCategory_data()
@@ -359,14 +358,8 @@ void CategoryPageTest::contentFollowsTheCategory()
     QFETCH(bool, saved);
     QFETCH(QString, shown);
 
-    TempHome home;
-    if (saved)
-        saveCategory(home, {});
-    AppState state;
-    state.start();
-    CategoryPage page(state, categoryId);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f(saved ? std::optional(QList<FixtureItem>{}) : std::nullopt, categoryId);
+    CategoryPage &page = *f.page;
     auto *content = child<QStackedWidget>(&page, u"content"_s);
     QCOMPARE(content->currentWidget()->objectName(), shown);
     QVERIFY(!child<QWidget>(&page, u"filterBar"_s)->isVisible());
@@ -376,13 +369,11 @@ void CategoryPageTest::contentFollowsTheCategory()
 
 void CategoryPageTest::scanDisablesCleanAndShowsProgress()
 {
-    TempHome home;
     QList<FixtureItem> rows = fixture();
     rows[0].selected = true;
-    saveCategory(home, rows);
-    AppState state;
-    state.start();
-    CategoryPage page(state, kCategory);
+    PageFixture f(rows);
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
     CategoryPage unscanned(state, u"big"_s);
     auto *clean = child<PillButton>(&page, u"cleanButton"_s);
     QVERIFY(clean->isEnabled());
@@ -401,13 +392,10 @@ void CategoryPageTest::scanDisablesCleanAndShowsProgress()
 
 void CategoryPageTest::rowsToggleRevealAndExclude()
 {
-    TempHome home;
-    saveCategory(home, fixture());
-    AppState state;
-    state.start();
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f;
+    const TempHome &home = f.home;
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     auto *list = child<ItemList>(&page, u"itemList"_s);
 
@@ -476,15 +464,12 @@ void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems_data()
 void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems()
 {
     QFETCH(bool, toTrash);
-    TempHome home;
     QList<FixtureItem> rows = fixture();
     rows[5].selected = true;   // file 2.pdf: selected, but hidden by the search below
-    saveCategory(home, rows);
-    AppState state;
-    state.start();
-    CategoryPage page(state, kCategory);
-    page.resize(1000, 700);
-    page.show();
+    PageFixture f(rows);
+    TempHome &home = f.home;
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
 
     ItemFilter zips;
     zips.query = u"zip"_s;

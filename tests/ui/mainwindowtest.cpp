@@ -17,7 +17,8 @@
 #include "ui/CleaningOverlay.h"
 #include "ui/MainWindow.h"
 #include "ui/OverviewPage.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/Palette.h"
+#include "ui/ScanPill.h"
 #include "ui/ScanProgress.h"
 #include "ui/ThemedBackground.h"
 
@@ -69,9 +70,10 @@ void showWindow(MainWindow &w)
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 }
 
-PlaceholderPage *placeholder(const MainWindow &w)
+bool near(QRgb actual, const QColor &expected, int tolerance = 4)
 {
-    return qobject_cast<PlaceholderPage *>(w.page());
+    return std::abs(qRed(actual) - expected.red()) <= tolerance && std::abs(qGreen(actual) - expected.green()) <= tolerance
+        && std::abs(qBlue(actual) - expected.blue()) <= tolerance;
 }
 
 bool showsCategory(const MainWindow &w, const QString &id)
@@ -125,30 +127,39 @@ void MainWindowTest::layout()
         QCOMPARE(w.page()->parentWidget(), pages);
         QCOMPARE(w.sidebar()->parentWidget(), slot);
     }
+    // The grab, which the screenshot tour saves, is the window as drawn: the theme's gradient from
+    // corner to corner (the glow reaches neither corner), under the sidebar's black shade at 0.2.
     const QImage shot = w.grab().toImage();
-    QCOMPARE(shot.size(), w.size() * shot.devicePixelRatio());
+    const QColor a = Palette::themeA(Theme::overview()), b = Palette::themeB(Theme::overview());
+    const QColor shaded = QColor::fromRgbF(a.redF() * 0.8f, a.greenF() * 0.8f, a.blueF() * 0.8f);
+    QVERIFY2(near(shot.pixel(0, 0), shaded), qPrintable(QColor(shot.pixel(0, 0)).name()));
+    QVERIFY2(near(shot.pixel(shot.width() - 1, shot.height() - 1), b),
+             qPrintable(QColor(shot.pixel(shot.width() - 1, shot.height() - 1)).name()));
 }
 
 void MainWindowTest::pageForSelection_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("categoryId");
-    QTest::addColumn<QString>("title");
+    // The page's class; empty while the section's own page has not arrived (any page but the
+    // overview will do until then).
+    QTest::addColumn<QString>("pageClass");
     QTest::addColumn<QString>("theme");
-    QTest::newRow("worktrees") << int(Selection::Worktrees) << QString() << u"Worktree dan sesi"_s << Theme::worktrees().id;
-    QTest::newRow("builds") << int(Selection::Builds) << QString() << u"Build dan release"_s << Theme::builds().id;
-    QTest::newRow("dev") << int(Selection::Dev) << QString() << u"Dev"_s << Theme::dev().id;
-    QTest::newRow("simulators") << int(Selection::Simulators) << QString() << u"Simulator"_s << Theme::sims().id;
-    QTest::newRow("settings") << int(Selection::Settings) << QString() << u"Settings"_s << Theme::overview().id;
-    QTest::newRow("history") << int(Selection::History) << QString() << u"History"_s << Theme::overview().id;
-    QTest::newRow("category") << int(Selection::Category) << u"xcode"_s << u"Xcode"_s << u"xcode"_s;
-    QTest::newRow("unknown category") << int(Selection::Category) << u"nope"_s << u"nope"_s << Theme::overview().id;
+    QTest::newRow("worktrees") << int(Selection::Worktrees) << QString() << QString() << Theme::worktrees().id;
+    QTest::newRow("builds") << int(Selection::Builds) << QString() << QString() << Theme::builds().id;
+    QTest::newRow("dev") << int(Selection::Dev) << QString() << QString() << Theme::dev().id;
+    QTest::newRow("simulators") << int(Selection::Simulators) << QString() << QString() << Theme::sims().id;
+    QTest::newRow("settings") << int(Selection::Settings) << QString() << QString() << Theme::overview().id;
+    QTest::newRow("history") << int(Selection::History) << QString() << QString() << Theme::overview().id;
+    QTest::newRow("category") << int(Selection::Category) << u"xcode"_s << u"CategoryPage"_s << u"xcode"_s;
+    QTest::newRow("unknown category") << int(Selection::Category) << u"nope"_s << u"CategoryPage"_s << Theme::overview().id;
 }
 
 void MainWindowTest::pageForSelection()
 {
     QFETCH(int, kind);
     QFETCH(QString, categoryId);
+    QFETCH(QString, pageClass);
     Fixture f;
     MainWindow w(f.env);
     showWindow(w);
@@ -159,14 +170,11 @@ void MainWindowTest::pageForSelection()
     f.state.setSelection(target);
     QTRY_VERIFY(overview.isNull());   // replaced, not kept behind the new one
     QVERIFY(w.page()->isVisible());
-    if (target.kind == Selection::Category) {
+    QVERIFY(!qobject_cast<OverviewPage *>(w.page()));
+    if (!pageClass.isEmpty())
+        QCOMPARE(QString::fromLatin1(w.page()->metaObject()->className()), pageClass);
+    if (target.kind == Selection::Category)
         QVERIFY(showsCategory(w, categoryId));
-    } else {
-        PlaceholderPage *page = placeholder(w);
-        QVERIFY(page);
-        QVERIFY(page->selection() == target);
-        QTEST(page->title(), "title");
-    }
     QTEST(w.background()->theme().id, "theme");
 
     f.state.setSelection({});

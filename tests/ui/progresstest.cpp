@@ -7,7 +7,10 @@
 #include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "ui/CleaningOverlay.h"
+#include "ui/ScanBar.h"
+#include "ui/ScanPill.h"
 #include "ui/ScanProgress.h"
+#include "ui/ScanText.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

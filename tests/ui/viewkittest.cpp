@@ -5,13 +5,23 @@
 #include "engine/Lang.h"
 #include "ui/Chip.h"
 #include "ui/FilterChip.h"
+#include "ui/Fonts.h"
+#include "ui/GlyphButton.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/MenuButton.h"
 #include "ui/Palette.h"
 #include "ui/Panel.h"
 #include "ui/PillButton.h"
 #include "ui/RoundedShape.h"
+#include "ui/ScanButton.h"
+#include "ui/SearchBox.h"
 #include "ui/SectionHeader.h"
+#include "ui/SelectionText.h"
+#include "ui/Spinner.h"
+#include "ui/Switch.h"
+#include "ui/TextButton.h"
+#include "ui/TextLabel.h"
 #include "ui/ThemedBackground.h"
 #include "ui/Tr.h"
 
@@ -19,10 +29,12 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -65,6 +77,29 @@ bool near(QRgb actual, const QColor &expected, int tolerance = 4)
         && std::abs(qBlue(actual) - expected.blue()) <= tolerance;
 }
 
+// One of the buttons that draw their whole look, by the name the tables use.
+std::unique_ptr<DrawnButton> drawnButton(const QString &kind)
+{
+    if (kind == u"pill")
+        return std::make_unique<PillButton>(u"Scan semula"_s, u"arrow.clockwise"_s);
+    if (kind == u"icon")
+        return std::make_unique<IconButton>(u"xmark"_s, u"Benarkan semula (scan semula untuk nampak)"_s);
+    if (kind == u"filter")
+        return std::make_unique<FilterChip>(u"Semua"_s, 3, false);
+    if (kind == u"scan")
+        return std::make_unique<ScanButton>();
+    if (kind == u"menu") {
+        auto menu = std::make_unique<MenuButton>(u"clock"_s);
+        menu->setLabel(u"Umur: semua"_s);
+        return menu;
+    }
+    if (kind == u"text")
+        return std::make_unique<TextButton>(u"Set semula tapisan"_s);
+    if (kind == u"switch")
+        return std::make_unique<Switch>();
+    return std::make_unique<GlyphButton>(u"xmark.circle.fill"_s, 12, 0.6);
+}
+
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -89,7 +124,16 @@ private slots:
     void fills();
     void pillLabel_data();
     void pillLabel();
+    void pressTarget_data();
     void pressTarget();
+    void hoverFlag();
+    void focusRingOnlyFromTheKeyboard_data();
+    void focusRingOnlyFromTheKeyboard();
+    void spinner_data();
+    void spinner();
+    void searchBox();
+    void textsFollowTheLanguage_data();
+    void textsFollowTheLanguage();
     void headerTrailing();
     void panelTakesFullWidth();
     void iconButtonTooltip_data();
@@ -158,34 +202,52 @@ void ViewKitTest::unknownIcon()
 
 void ViewKitTest::sizes()
 {
-    IconButton icon(u"trash"_s, u"Padam peranti"_s);
-    QCOMPARE(icon.sizeHint(), QSize(28, 28));
-    QCOMPARE(paintOf(&icon).size(), QSize(28, 28));
+    // Laid out in a page with room to spare, each keeps its own size: nothing stretches a
+    // button or a chip, and the header takes the whole width but only its own height.
+    QWidget page;
+    auto *column = new QVBoxLayout(&page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *header = new SectionHeader(u"gearshape.fill"_s, u"Settings"_s, u"Update, monitoring, kecualian dan history."_s,
+                                     Palette::themeGlow(Theme::overview()), u"12 GB"_s, u"dibebaskan sepanjang masa"_s);
+    column->addWidget(header);
+    auto *icon = new IconButton(u"trash"_s, u"Padam peranti"_s);
+    auto *chip = new Chip(u"CI lulus"_s, Palette::okColor);
+    auto *filter = new FilterChip(u"Semua"_s, 12, true);
+    auto *pill = new PillButton(u"Scan semula"_s, u"arrow.clockwise"_s);
+    auto *row = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(icon), static_cast<QWidget *>(chip), static_cast<QWidget *>(filter),
+                       static_cast<QWidget *>(pill)})
+        row->addWidget(w);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
 
+    QCOMPARE(icon->size(), QSize(28, 28));
     // 52 above, the 58-high tile row, 16 below, whatever the trailing column holds.
-    SectionHeader header(u"gearshape.fill"_s, u"Settings"_s, u"Update, monitoring, kecualian dan history."_s,
-                         Palette::themeGlow(Theme::overview()), u"12 GB"_s, u"dibebaskan sepanjang masa"_s);
-    QCOMPARE(header.sizeHint().height(), 126);
-    header.resize(900, 126);
-    QCOMPARE(paintOf(&header).size(), QSize(900, 126));
+    QCOMPARE(header->geometry(), QRect(0, 0, 900, 126));
 
-    // Capsules: padding around one line of text, never thinner than the padding plus the font.
-    Chip chip(u"CI lulus"_s, Palette::okColor);
-    FilterChip filter(u"Semua"_s, 12, true);
-    PillButton pill(u"Scan semula"_s, u"arrow.clockwise"_s);
+    // Capsules: padding around one line of text, never thinner than the padding plus the font,
+    // and the painted capsule fills the widget to its edges, its corners left clear.
     const struct {
         QWidget *widget;
         int padY;
         qreal fontSize;
-    } capsules[] = {{&chip, 3, 11}, {&filter, 6, 12.5}, {&pill, 11, 14}};
+    } capsules[] = {{chip, 3, 11}, {filter, 6, 12.5}, {pill, 11, 14}};
     for (const auto &c : capsules) {
-        const QSize hint = c.widget->sizeHint();
-        QVERIFY2(hint.height() >= 2 * c.padY + c.fontSize && hint.height() <= 2 * c.padY + 2 * c.fontSize,
-                 c.widget->metaObject()->className());
-        QVERIFY(hint.width() > hint.height());
+        const char *name = c.widget->metaObject()->className();
+        const QSize size = c.widget->size();
+        QVERIFY2(size == c.widget->sizeHint(), name);
+        QVERIFY2(size.height() >= 2 * c.padY + c.fontSize && size.height() <= 2 * c.padY + 2 * c.fontSize, name);
+        QVERIFY2(size.width() > size.height(), name);
         const QImage img = paintOf(c.widget);
-        QCOMPARE(img.size(), hint);
-        QVERIFY(inkedPixels(img) > 0);
+        const int midX = img.width() / 2, midY = img.height() / 2;
+        for (QPoint edge : {QPoint(midX, 0), QPoint(midX, img.height() - 1), QPoint(0, midY), QPoint(img.width() - 1, midY)})
+            QVERIFY2(qAlpha(img.pixel(edge)) > 0,
+                     qPrintable(u"%1 at %2,%3"_s.arg(QString::fromLatin1(name)).arg(edge.x()).arg(edge.y())));
+        QVERIFY2(qAlpha(img.pixel(0, 0)) == 0, name);
     }
 }
 
@@ -268,22 +330,206 @@ void ViewKitTest::pillLabel()
     QCOMPARE(red > 10, labelInTint);
 }
 
+void ViewKitTest::pressTarget_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("cornerPresses");   // whether a press just inside the rectangle's corner counts
+    QTest::newRow("pill: capsule") << u"pill"_s << false;
+    QTest::newRow("icon button: rounded tile") << u"icon"_s << false;
+    QTest::newRow("filter chip: capsule") << u"filter"_s << false;
+    QTest::newRow("scan button: disc") << u"scan"_s << false;
+    QTest::newRow("menu label: whole rectangle") << u"menu"_s << true;
+    QTest::newRow("text button: whole rectangle") << u"text"_s << true;
+    QTest::newRow("switch: whole rectangle") << u"switch"_s << true;
+    QTest::newRow("glyph button: whole rectangle") << u"glyph"_s << true;
+}
+
 void ViewKitTest::pressTarget()
 {
+    QFETCH(QString, kind);
+    QFETCH(bool, cornerPresses);
+    const std::unique_ptr<DrawnButton> b = drawnButton(kind);
+    b->resize(b->sizeHint());
+    QSignalSpy clicked(b.get(), &QAbstractButton::clicked);
+    QTest::mouseClick(b.get(), Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(clicked.count(), cornerPresses ? 1 : 0);
+    QTest::mouseClick(b.get(), Qt::LeftButton, {}, b->rect().center());
+    QCOMPARE(clicked.count(), cornerPresses ? 2 : 1);
+    const int before = int(clicked.count());
+    b->setEnabled(false);
+    QTest::mouseClick(b.get(), Qt::LeftButton, {}, b->rect().center());
+    QCOMPARE(clicked.count(), before);
+    if (kind == u"icon")
+        QVERIFY(!b->toolTip().isEmpty());   // a disabled button keeps its tooltip
+}
+
+void ViewKitTest::hoverFlag()
+{
     PillButton pill(u"Scan semula"_s, u"arrow.clockwise"_s);
-    IconButton icon(u"xmark"_s, u"Benarkan semula (scan semula untuk nampak)"_s);
-    for (QAbstractButton *b : {static_cast<QAbstractButton *>(&pill), static_cast<QAbstractButton *>(&icon)}) {
-        b->resize(b->sizeHint());
-        QSignalSpy clicked(b, &QAbstractButton::clicked);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(1, 1));   // outside the rounded corner
-        QCOMPARE(clicked.count(), 0);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        QCOMPARE(clicked.count(), 1);
-        b->setEnabled(false);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-        QCOMPARE(clicked.count(), 1);
+    pill.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pill));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&pill, &leave);
+    QVERIFY(!pill.hovered());
+    hover(&pill);
+    QVERIFY(pill.hovered());
+    QApplication::sendEvent(&pill, &leave);
+    QVERIFY(!pill.hovered());
+    // Hidden under the pointer it gets no leave event, and must not come back lit.
+    hover(&pill);
+    pill.hide();
+    QVERIFY(!pill.hovered());
+}
+
+void ViewKitTest::focusRingOnlyFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : {u"pill"_s, u"icon"_s, u"filter"_s, u"scan"_s, u"menu"_s, u"switch"_s})
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void ViewKitTest::focusRingOnlyFromTheKeyboard()
+{
+    QFETCH(QString, kind);
+    QWidget window;   // a child, as on a page: the scan button's glow needs a parent to draw into
+    const std::unique_ptr<DrawnButton> owned = drawnButton(kind);
+    DrawnButton *b = owned.get();
+    b->setParent(&window);
+    b->resize(b->sizeHint());
+    window.resize(b->size() + QSize(20, 20));
+    b->move(10, 10);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto shot = [&] { return window.grab().toImage(); };
+    b->clearFocus();   // the window may have given it the focus on showing
+    const QImage idle = shot();
+
+    b->setFocus(Qt::MouseFocusReason);
+    QVERIFY(b->hasFocus());
+    QCOMPARE(shot(), idle);   // a click gives focus but no ring
+    b->clearFocus();
+    b->setFocus(Qt::TabFocusReason);
+    const QImage ring = shot();
+    QVERIFY(ring != idle);
+    // Focus coming back from a menu (the menu label's own) keeps the ring.
+    b->clearFocus();
+    b->setFocus(Qt::PopupFocusReason);
+    QCOMPARE(shot(), ring);
+    b->setParent(nullptr);
+}
+
+void ViewKitTest::spinner_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qreal>("side");   // 0: the kind's own
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("small") << int(Spinner::Small) << 0.0 << QSize(14, 14);
+    QTest::newRow("small, 13") << int(Spinner::Small) << 13.0 << QSize(13, 13);
+    QTest::newRow("large") << int(Spinner::Large) << 0.0 << QSize(32, 32);
+}
+
+void ViewKitTest::spinner()
+{
+    QFETCH(int, kind);
+    QFETCH(qreal, side);
+    QFETCH(QSize, size);
+    std::unique_ptr<Spinner> s = side > 0 ? std::make_unique<Spinner>(Spinner::Kind(kind), side)
+                                          : std::make_unique<Spinner>(Spinner::Kind(kind));
+    QCOMPARE(s->size(), size);
+    QCOMPARE(s->sizeHint(), size);
+    QVERIFY(!s->spinning());   // nothing turns off screen
+
+    s->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.get()));
+    QVERIFY(s->spinning());
+    const QImage first = paintOf(s.get());
+    QVERIFY(inkedPixels(first) > 0);
+    QTRY_VERIFY(paintOf(s.get()) != first);   // it turns
+    s->hide();
+    QVERIFY(!s->spinning());
+}
+
+void ViewKitTest::searchBox()
+{
+    SearchBox box(u"Cari nama"_s);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.width(), 230);
+    auto *field = box.findChild<QLineEdit *>(u"search"_s);
+    auto *clear = box.findChild<QAbstractButton *>(u"clearSearch"_s);
+    QVERIFY(field && clear);
+    QCOMPARE(field->placeholderText(), u"Cari nama"_s);
+    QVERIFY(!clear->isVisible());
+    QSignalSpy edited(&box, &SearchBox::textEdited);
+
+    QTest::keyClicks(field, u"zip"_s);
+    QCOMPARE(edited.count(), 3);
+    QCOMPARE(edited.last().first().toString(), u"zip"_s);
+    QVERIFY(clear->isVisible());
+
+    // The clear button empties the field and says so, like typing would.
+    QTest::mouseClick(clear, Qt::LeftButton, {}, clear->rect().center());
+    QCOMPARE(box.text(), QString());
+    QCOMPARE(edited.count(), 4);
+    QCOMPARE(edited.last().first().toString(), QString());
+    QVERIFY(!clear->isVisible());
+
+    // The owner bringing the field in line is not an edit.
+    box.setText(u"file"_s);
+    QCOMPARE(field->text(), u"file"_s);
+    QVERIFY(clear->isVisible());
+    QCOMPARE(edited.count(), 4);
+
+    Lang::shared().setCodeForRun(u"en"_s);
+    QCOMPARE(field->placeholderText(), u"Search names"_s);
+}
+
+void ViewKitTest::textsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("malay");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("label with a fixed text") << u"label"_s << u"Tiada apa untuk dibuang di sini."_s << u"Nothing to remove here."_s;
+    QTest::newRow("text button") << u"text"_s << u"Set semula tapisan"_s << u"Reset filters"_s;
+    QTest::newRow("menu label, pieces translated alone") << u"menu"_s << u"Isih: Nama"_s << u"Sort: Name"_s;
+    QTest::newRow("selection text, pieces translated alone")
+        << u"selection"_s << u"2 dipilih (1 tersembunyi oleh tapisan)"_s << u"2 selected (1 hidden by filters)"_s;
+}
+
+void ViewKitTest::textsFollowTheLanguage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, malay);
+    QFETCH(QString, english);
+    std::unique_ptr<QWidget> w;
+    std::function<QString()> shown;
+    if (kind == u"label") {
+        QLabel *label = textLabel(u"Tiada apa untuk dibuang di sini."_s, Fonts::system(13), 0.7, nullptr);
+        w.reset(label);
+        shown = [label] { return label->text(); };
+        QCOMPARE(label->textFormat(), Qt::PlainText);   // names and paths show as written
+    } else if (kind == u"text") {
+        auto *button = new TextButton(u"Set semula tapisan"_s);
+        w.reset(button);
+        shown = [button] { return button->text(); };
+    } else if (kind == u"menu") {
+        auto *menu = new MenuButton(u"arrow.up.arrow.down"_s);
+        menu->setLabel(QStringList{u"Isih: "_s, u"Nama"_s});
+        w.reset(menu);
+        shown = [menu] { return menu->accessibleName(); };
+    } else {
+        auto *text = new SelectionText;
+        text->set(u"2 dipilih"_s, u" (1 tersembunyi oleh tapisan)"_s, Palette::warnColor);
+        w.reset(text);
+        shown = [text] {
+            // The whole text is also the tooltip once the second piece is there.
+            return text->toolTip() == text->accessibleName() ? text->accessibleName() : QString();
+        };
     }
-    QVERIFY(!icon.toolTip().isEmpty());   // a disabled button keeps its tooltip
+    QCOMPARE(shown(), malay);
+    Lang::shared().setCodeForRun(u"en"_s);
+    QCOMPARE(shown(), english);
 }
 
 void ViewKitTest::headerTrailing()
@@ -338,31 +584,28 @@ void ViewKitTest::panelTakesFullWidth()
 void ViewKitTest::iconButtonTooltip_data()
 {
     QTest::addColumn<QString>("help");
-    QTest::addColumn<bool>("inTable");
-    QTest::newRow("in the table") << u"Scan semula"_s << true;
-    QTest::newRow("not in the table") << u"Teks ini tiada dalam jadual"_s << false;
+    QTest::addColumn<QString>("english");
+    QTest::newRow("in the table") << u"Scan semula"_s << u"Rescan"_s;
+    QTest::newRow("not in the table: stays Malay") << u"Teks ini tiada dalam jadual"_s << u"Teks ini tiada dalam jadual"_s;
 }
 
 void ViewKitTest::iconButtonTooltip()
 {
     QFETCH(QString, help);
-    QFETCH(bool, inTable);
+    QFETCH(QString, english);
     IconButton button(u"arrow.clockwise"_s, help);
     QLabel *label = Tr::label(help);
     std::unique_ptr<QLabel> owner(label);
     QCOMPARE(button.toolTip(), help);
     QCOMPARE(label->text(), help);
 
-    // Both follow a change of language; a text without an entry stays Malay.
+    // Both follow a change of language.
     Lang::shared().setCodeForRun(u"en"_s);
-    const QString expected = Lang::shared().isEnglish() ? Lang::translate(help) : help;
-    QCOMPARE(button.toolTip(), expected);
-    QCOMPARE(label->text(), expected);
-    if (!inTable)
-        QCOMPARE(button.toolTip(), help);
+    QCOMPARE(button.toolTip(), english);
+    QCOMPARE(label->text(), english);
 
     button.setEnabled(false);
-    QCOMPARE(button.toolTip(), expected);
+    QCOMPARE(button.toolTip(), english);
 }
 
 void ViewKitTest::background()

@@ -1,0 +1,16 @@
+#include "ui/Divider.h"
+
+#include "ui/Palette.h"
+
+#include <QPainter>
+
+Divider::Divider(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedSize(1, 18);
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Palette::white(0.2));
+}
