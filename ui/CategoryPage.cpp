@@ -4,6 +4,7 @@
 #include "engine/ByteFormat.h"
 #include "engine/Clock.h"
 #include "engine/Lang.h"
+#include "engine/Saturating.h"
 #include "ui/Divider.h"
 #include "ui/FilterChip.h"
 #include "ui/Fonts.h"
@@ -483,7 +484,7 @@ void CategoryPage::refreshBottomBar(const CleanCategory &cat)
     qint64 selectedBytes = 0;
     for (const CleanItem &item : selected) {
         hidden += !visibleIds.contains(item.id);
-        selectedBytes += item.size;
+        selectedBytes = Saturating::addBytes(selectedBytes, item.size);
     }
     m_selectAll->setTitle(m_filter.active() ? u"Pilih semua (%1)"_s.arg(selectable) : u"Pilih semua"_s);
     m_selection->set(u"%1 dipilih"_s.arg(selected.size()),

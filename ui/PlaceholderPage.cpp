@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "engine/ByteFormat.h"
+#include "engine/Saturating.h"
 #include "ui/Fonts.h"
 #include "ui/Palette.h"
 #include "ui/PillButton.h"
@@ -60,7 +61,7 @@ qint64 selectedBytes(const AppState &state, const std::optional<QString> &catego
     qint64 sum = 0;
     if (const CleanCategory *c = state.category(*categoryId))
         for (const CleanItem &item : c->selectedItems())
-            sum += item.size;
+            sum = Saturating::addBytes(sum, item.size);
     return sum;
 }
 
