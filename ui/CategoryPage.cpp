@@ -5,6 +5,7 @@
 #include "engine/Clock.h"
 #include "engine/Lang.h"
 #include "engine/Saturating.h"
+#include "ui/ChipStrip.h"
 #include "ui/Divider.h"
 #include "ui/FilterChip.h"
 #include "ui/Fonts.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -64,12 +64,6 @@ void setLabelText(QLabel *label, const QString &text)
 {
     if (label->text() != text)
         label->setText(text);
-}
-
-QWidget *transparent(QWidget *w)
-{
-    w->setAutoFillBackground(false);
-    return w;
 }
 
 // Lays out a page of the content area: a column in the middle, its items `spacing` apart, kSide
@@ -178,22 +172,11 @@ QHBoxLayout *CategoryPage::buildControlRow(QWidget *bar)
 // A row of chips that scrolls sideways without bars; rebuildChips() fills it.
 QWidget *CategoryPage::buildChipRow(QWidget *bar)
 {
-    auto *chipScroll = new QScrollArea(bar);
-    chipScroll->setObjectName(u"chipRow"_s);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    transparent(chipScroll);
-    transparent(chipScroll->viewport());
-    m_chipRow = transparent(new QWidget);
-    m_chipLayout = new QHBoxLayout(m_chipRow);
-    m_chipLayout->setContentsMargins(0, 0, 0, 0);
-    m_chipLayout->setSpacing(8);
-    chipScroll->setWidget(m_chipRow);
-    m_chipRow->setAutoFillBackground(false);   // setWidget() turned it on
-    m_chipScroll = chipScroll;
-    return chipScroll;
+    m_chipStrip = new ChipStrip(bar);
+    m_chipStrip->setObjectName(u"chipRow"_s);
+    m_chipRow = m_chipStrip->widget();
+    m_chipLayout = m_chipStrip->row();
+    return m_chipStrip;
 }
 
 // One page per state of the category: its items, clean, scanning, not scanned, or no category.
@@ -501,7 +484,7 @@ void CategoryPage::rebuildChips(const QList<QPair<QString, int>> &kinds, const Q
 {
     const bool showKinds = kinds.size() >= 2;
     const bool showLevels = levels.size() >= 2;
-    m_chipScroll->setVisible(showKinds || showLevels);
+    m_chipStrip->setVisible(showKinds || showLevels);
 
     // The chips are rebuilt only when their set changes; otherwise counts and marks update in place.
     QStringList parts;
@@ -561,8 +544,6 @@ void CategoryPage::rebuildChips(const QList<QPair<QString, int>> &kinds, const Q
             }
         }
         m_chipLayout->addStretch(1);
-        // A scroll area asks for more height than its row; the row is exactly its chips.
-        m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height());
     }
 
     // Counts: all items of the category, whatever the filter.
