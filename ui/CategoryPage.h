@@ -52,7 +52,7 @@ private:
     // The parts of the page, top to bottom, each built once.
     QWidget *buildHeader();
     QWidget *buildFilterBar();
-    QHBoxLayout *buildControlRow(QWidget *bar);
+    QWidget *buildControlRow(QWidget *filterBar);
     QWidget *buildChipRow(QWidget *bar);
     QWidget *buildContent();
     QWidget *buildListPage(QWidget *parent);

@@ -1,5 +1,7 @@
 #include "ui/ChipStrip.h"
 
+#include "ui/EdgeFade.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,6 +27,12 @@ ChipStrip::ChipStrip(QWidget *parent)
     setWidget(content);
     content->setAutoFillBackground(false);   // setWidget() turned it on
     content->installEventFilter(this);
+    m_fade = new EdgeFade(this, Qt::Horizontal, 24);
+}
+
+Qt::Edges ChipStrip::fadedEdges() const
+{
+    return m_fade->edges();
 }
 
 // Chips added to a row on show are shown only on a later turn, and a layout leaves out what is

@@ -12,6 +12,7 @@
 #include "engine/ScanSnapshot.h"
 #include "platform/Opener.h"
 #include "ui/CategoryPage.h"
+#include "ui/ChipStrip.h"
 #include "ui/CleanSheet.h"
 #include "ui/FilterChip.h"
 #include "ui/ItemList.h"
@@ -428,10 +429,11 @@ void CategoryPageTest::wheelScrollsChipRowSideways()
     CategoryPage &page = *f.page;
     page.resize(420, 700);
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    auto *row = child<QAbstractScrollArea>(&page, u"chipRow"_s);
+    auto *row = child<ChipStrip>(&page, u"chipRow"_s);
     QScrollBar *bar = row->horizontalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), 0);
+    QCOMPARE(row->fadedEdges(), Qt::Edges(Qt::RightEdge));   // more chips behind the right edge
     auto *last = child<FilterChip>(&page, u"safety:2"_s);
     QVERIFY(last->mapTo(row->viewport(), QPoint(last->width(), 0)).x() > row->viewport()->width());
 
@@ -449,6 +451,7 @@ void CategoryPageTest::wheelScrollsChipRowSideways()
         wheel(-120);
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(last->mapTo(row->viewport(), QPoint(last->width(), 0)).x() <= row->viewport()->width());
+    QCOMPARE(row->fadedEdges(), Qt::Edges(Qt::LeftEdge));
     wheel(120);
     QVERIFY(bar->value() < bar->maximum());
     for (int i = 0; i < 50; ++i)
