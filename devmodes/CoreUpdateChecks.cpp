@@ -107,7 +107,10 @@ void liveSimulator(Checks &checks)
     const Shell::Result created = simctl({u"create"_s, deviceName, u"com.apple.CoreSimulator.SimDeviceType.iPhone-16-Pro"_s, runtime}, 60);
     const QString udid = created.out.trimmed();
     if (created.status != 0 || udid.size() < 21) {
-        print(u"SKIP simulator ujian: tak dapat cipta peranti ("_s + created.out.left(80) + u')');
+        // The tool's words stay on the one skip line: a line break in them would make a line of its own.
+        QString said = created.out.left(80);
+        said.replace(u'\n', u' ').replace(u'\r', u' ');
+        print(u"SKIP simulator ujian: tak dapat cipta peranti ("_s + said + u')');
         return;
     }
     SimDevice device;

@@ -90,7 +90,11 @@ private slots:
             << makes << read + QStringList{u"SKIP simulator ujian: tiada runtime iOS"_s};
         QTest::newRow("device refused")
             << iOS << "printf '%s\\n' '" + s_refusal + "'; exit 1"
-            << read + QStringList{u"SKIP simulator ujian: tak dapat cipta peranti ("_s + QString::fromUtf8(s_refusal + '\n').left(80) + u')'};
+            << read + QStringList{u"SKIP simulator ujian: tak dapat cipta peranti ("_s + QString::fromUtf8(s_refusal).left(80) + u')'};
+        // A short answer keeps its line break out of the output: still one line.
+        QTest::newRow("device refused briefly")
+            << iOS << QByteArray("printf 'No runtime.\\n'; exit 1")
+            << read + QStringList{u"SKIP simulator ujian: tak dapat cipta peranti (No runtime. )"_s};
     }
 
     void liveSimulator()
