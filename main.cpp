@@ -1,15 +1,20 @@
 #include "app/Modes.h"
 #include "app/TerminalScan.h"
+#include "devmodes/CoreSelfTest.h"
+#include "devmodes/HubSelfTest.h"
+#include "devmodes/SelfTest.h"
 #include "ui/TidraApp.h"
 
 
 namespace {
 
 // The terminal modes, tested in this order; the first one on the command line runs and the
-// process ends. The self-checks join this table when they are built: "--selftest" before
-// "--check-update", then "--selftest-core" and "--selftest-hub" between it and "--scan".
+// process ends with the status it gives.
 const Mode modes[] = {
+    {"--selftest", SelfTest::run},
     {"--check-update", Modes::checkUpdate},
+    {"--selftest-core", CoreSelfTest::run},
+    {"--selftest-hub", HubSelfTest::run},
     {"--scan", TerminalScan::run},
 };
 
