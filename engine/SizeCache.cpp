@@ -129,8 +129,11 @@ bool write(const QString &target, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// Whether a save writes while a Batch is open: flushes do, the background writer waits for its end.
+enum class InBatch { Write, Wait };
+
 /// Writes the map unless the file already holds its latest change; false when the write failed.
-bool saveNow()
+bool saveNow(InBatch inBatch = InBatch::Write)
 {
     QMutexLocker saving(&s_saveLock);
     Map snapshot;
@@ -138,7 +141,7 @@ bool saveNow()
     quint64 change = 0;
     {
         QMutexLocker locker(&s_lock);
-        if (!s_map || s_saved == s_changes)
+        if (!s_map || s_saved == s_changes || (inBatch == InBatch::Wait && s_batches > 0))
             return true;
         snapshot = *s_map;   // shared, so the copy is cheap; the next change detaches it
         target = s_target;
@@ -168,7 +171,7 @@ void flushAtExit()
 void drain()
 {
     for (;;) {
-        const bool ok = saveNow();
+        const bool ok = saveNow(InBatch::Wait);
         QMutexLocker locker(&s_lock);
         // After a failure the next change tries again, as a put always has; a Batch that began
         // meanwhile has the rest saved when it ends.
