@@ -3,8 +3,8 @@
 // the clean-up is requested and confirmed, and the clock stops when the state says it has ended
 // (history recorded, scan cache saved). A listener reads the totals and walks the category on
 // every change, as the overview and the category page do, and the size cache holds an entry for
-// every file besides a number of unrelated ones, as after a scan. The two runs alternate round
-// by round on fresh files; the medians and their ratio are printed.
+// every file besides a number of unrelated ones, as after a scan. Each round makes fresh files for
+// both runs, which take turns going first; the medians and their ratio are printed.
 //
 //   tidra_cleanbench [files] [--rounds N] [--cache-entries N]
 //
@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -166,10 +167,17 @@ int main(int argc, char **argv)
                 cacheEntries);
     QList<double> alone, state;
     for (int round = 0; round < rounds; ++round) {
+        // Both sets of files are made and written out before either run; the runs take turns
+        // going first.
         const QString a = s_home + u"/Downloads/alone-%1"_s.arg(round);
-        alone.append(removalAlone(makeFiles(a, files)));
         const QString b = s_home + u"/Downloads/state-%1"_s.arg(round);
-        state.append(throughState(b, makeFiles(b, files), cacheEntries));
+        const QStringList aFiles = makeFiles(a, files), bFiles = makeFiles(b, files);
+        ::sync();
+        if (round % 2 == 0)
+            alone.append(removalAlone(aFiles));
+        state.append(throughState(b, bFiles, cacheEntries));
+        if (round % 2 == 1)
+            alone.append(removalAlone(aFiles));
         std::printf("round %d: removal layer %.3f s, application state %.3f s\n", round + 1, alone.last(), state.last());
         std::fflush(stdout);
     }
