@@ -2,9 +2,9 @@
 #include "app/TerminalScan.h"
 #include "devmodes/CoreSelfTest.h"
 #include "devmodes/HubSelfTest.h"
+#include "devmodes/ScreenshotTour.h"
 #include "devmodes/SelfTest.h"
 #include "ui/TidraApp.h"
-
 
 namespace {
 
@@ -18,9 +18,11 @@ const Mode modes[] = {
     {"--scan", TerminalScan::run},
 };
 
-// Without a terminal mode the window application starts here, on its own QApplication.
+// Without a terminal mode the window application starts here, on its own QApplication; with
+// "--shot <folder>" its launch work hands over to the screenshot tour.
 int startWindow(int &argc, char **argv)
 {
+    TidraApp::setShotHook(ScreenshotTour::start);
     return TidraApp::run(argc, argv);
 }
 
