@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
-#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,13 +24,6 @@ TidraApp::ShotHook &shotHook()
 {
     static TidraApp::ShotHook hook;
     return hook;
-}
-
-void shotPlaceholder(const QString &folder, const PageEnv &)
-{
-    const QByteArray line = (u"Tidra: the screenshot tour is not available in this build (folder "_s + folder + u").\n"_s).toUtf8();
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
 }
 
 }
@@ -88,8 +80,8 @@ void TidraApp::launch()
     m_env.hub.refreshLive();
     const LaunchPlan what = plan(m_args, m_env.state.cacheAge());
     if (what.shotFolder) {
-        const ShotHook &hook = shotHook();
-        (hook ? hook : shotPlaceholder)(*what.shotFolder, m_env);
+        if (const ShotHook &hook = shotHook())
+            hook(*what.shotFolder, m_env);
         return;
     }
     if (what.rescan)

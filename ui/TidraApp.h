@@ -42,7 +42,7 @@ public:
 
     /// Takes over the running application for the screenshot tour with its folder.
     using ShotHook = std::function<void(const QString &folder, const PageEnv &env)>;
-    /// Replaces the tour (nothing set: one line on standard output, and the window as it is).
+    /// Sets the tour (the program's entry does; nothing set: the window stays as it is).
     static void setShotHook(ShotHook hook);
 
     /// `trayAvailable`: whether the desktop shows tray icons. Without one, closing the window
