@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
