@@ -37,6 +37,7 @@ struct AppState::CleanRun {
     qint64 freed = 0;
     qint64 count = 0;
     QList<HistoryItem> items;
+    bool stopAfterCurrent = false;
 };
 
 std::optional<DiskFigures> AppState::homeVolume()
@@ -435,9 +436,15 @@ void AppState::startClean(QList<QPair<QString, CleanItem>> work, bool toTrash)
     cleanNext();
 }
 
+void AppState::stopCleanAfterCurrent()
+{
+    if (m_run)
+        m_run->stopAfterCurrent = true;
+}
+
 void AppState::cleanNext()
 {
-    if (m_run->next >= m_run->work.size()) {
+    if (m_run->next >= m_run->work.size() || m_run->stopAfterCurrent) {
         finishClean();
         return;
     }

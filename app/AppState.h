@@ -106,6 +106,10 @@ public:
     void confirmClean(bool toTrash);
     /// Cleans what is selected now in one category, or in all (self-checks and the terminal).
     void clean(const std::optional<QString> &categoryId, bool toTrash);
+    /// Lets the running clean-up finish the item in hand and then end as usual (errors shown,
+    /// scan cache saved, history entry recorded) without starting the rest. Quitting uses it so
+    /// that nothing already removed goes unrecorded. Nothing when no clean-up runs.
+    void stopCleanAfterCurrent();
 
 signals:
     void categoriesChanged();                 // any category's items or scanned flag
