@@ -127,4 +127,17 @@ void reveal(const QString &path)
 #endif
 }
 
+void dockerDesktop()
+{
+#ifdef Q_OS_MACOS
+    launch({u"/usr/bin/open"_s, {u"/Applications/Docker.app"_s}, {}});
+#else
+    // Docker Desktop for Linux runs as a user service; a plain engine has nothing to open.
+    const QString systemctl = find(u"systemctl"_s);
+    if (systemctl.isEmpty())
+        return;
+    launch({systemctl, {u"--user"_s, u"start"_s, u"docker-desktop"_s}, {}});
+#endif
+}
+
 }

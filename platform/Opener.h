@@ -31,6 +31,9 @@ bool terminal(const QString &folder);
 void url(const QString &text);
 /// Shows `path` in the file manager (its folder, on desktops that cannot select a file).
 void reveal(const QString &path);
+/// Starts Docker Desktop: the application at /Applications/Docker.app on macOS, its user
+/// service elsewhere. Whether it started is not reported; the next Docker probe tells.
+void dockerDesktop();
 
 /// Replaces what actually starts programs and opens addresses (tests record instead). An empty
 /// function puts the real launcher back.

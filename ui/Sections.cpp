@@ -5,6 +5,8 @@
 #include "ui/OverviewPage.h"
 #include "ui/Pages.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/hub/BuildsPage.h"
+#include "ui/hub/DevPage.h"
 
 #include <algorithm>
 
@@ -22,6 +24,16 @@ QWidget *category(const PageEnv &env, const Selection &selection, QWidget *paren
     return new CategoryPage(env.state, selection.categoryId, parent);
 }
 
+QWidget *builds(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new BuildsPage(env, parent);
+}
+
+QWidget *dev(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new DevPage(env, parent);
+}
+
 QWidget *placeholder(const PageEnv &env, const Selection &selection, QWidget *parent)
 {
     return new PlaceholderPage(env, selection, parent);
@@ -33,8 +45,8 @@ const Section s_sections[] = {
     {Selection::Worktrees, u"worktrees", u"arrow.triangle.branch", u"Worktree", SidebarPlace::Work, &Theme::worktrees,
      &placeholder},
     {Selection::Builds, u"builds", u"shippingbox.fill", u"Build dan release", SidebarPlace::Work, &Theme::builds,
-     &placeholder},
-    {Selection::Dev, u"dev", u"gauge.with.dots.needle.67percent", u"Dev", SidebarPlace::Work, &Theme::dev, &placeholder},
+     &builds},
+    {Selection::Dev, u"dev", u"gauge.with.dots.needle.67percent", u"Dev", SidebarPlace::Work, &Theme::dev, &dev},
     {Selection::Simulators, u"simulators", u"iphone.gen3", u"Simulator", SidebarPlace::Work, &Theme::sims, &placeholder},
     {Selection::Category, u"category-", {}, {}, SidebarPlace::Cleaning, nullptr, &category},
     {Selection::History, u"history", u"clock.arrow.circlepath", u"History", SidebarPlace::Bottom, &Theme::overview,

@@ -146,8 +146,8 @@ void MainWindowTest::pageForSelection_data()
     QTest::addColumn<QString>("pageClass");
     QTest::addColumn<QString>("theme");
     QTest::newRow("worktrees") << int(Selection::Worktrees) << QString() << QString() << Theme::worktrees().id;
-    QTest::newRow("builds") << int(Selection::Builds) << QString() << QString() << Theme::builds().id;
-    QTest::newRow("dev") << int(Selection::Dev) << QString() << QString() << Theme::dev().id;
+    QTest::newRow("builds") << int(Selection::Builds) << QString() << u"BuildsPage"_s << Theme::builds().id;
+    QTest::newRow("dev") << int(Selection::Dev) << QString() << u"DevPage"_s << Theme::dev().id;
     QTest::newRow("simulators") << int(Selection::Simulators) << QString() << QString() << Theme::sims().id;
     QTest::newRow("settings") << int(Selection::Settings) << QString() << QString() << Theme::overview().id;
     QTest::newRow("history") << int(Selection::History) << QString() << QString() << Theme::overview().id;
