@@ -7,6 +7,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+using namespace Qt::Literals::StringLiterals;
+
 ClampedText::ClampedText(const QFont &font, qreal opacity, int maxLines, QWidget *parent)
     : QWidget(parent)
     , m_font(font)
@@ -34,7 +36,9 @@ QStringList ClampedText::lines(int width) const
         return out;
     const QFontMetricsF fm(m_font, this);
     // Each paragraph wraps on its own; the line breaks of the text stay.
-    const QStringList paragraphs = m_text.split(u'\n');
+    QString text = m_text;
+    text.replace(u"\r\n"_s, u"\n"_s);
+    const QStringList paragraphs = text.trimmed().split(u'\n');
     for (qsizetype pi = 0; pi < paragraphs.size(); ++pi) {
         QTextLayout layout(paragraphs.at(pi), m_font, const_cast<ClampedText *>(this));
         QTextOption option;
@@ -44,15 +48,10 @@ QStringList ClampedText::lines(int width) const
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             if (out.size() == m_maxLines - 1) {
-                // The last line takes the rest and shows that it goes on.
-                QString rest = paragraphs.at(pi).mid(line.textStart());
+                // The last line takes the rest of its paragraph and shows when more follows.
+                const QString rest = paragraphs.at(pi).mid(line.textStart()).trimmed();
                 const bool more = pi + 1 < paragraphs.size();
-                if (more)
-                    rest += u' ' + paragraphs.mid(pi + 1).join(u' ');
-                QString shown = fm.elidedText(rest, Qt::ElideRight, width);
-                if (more && shown == rest)
-                    shown = fm.elidedText(rest + u"\u2026", Qt::ElideRight, width);
-                out << shown;
+                out << fm.elidedText(more ? rest + u"\u2026" : rest, Qt::ElideRight, width);
                 layout.endLayout();
                 return out;
             }

@@ -78,7 +78,10 @@ QLabel *heading(const QString &malay, QWidget *parent)
 QLabel *wrapped(QLabel *label)
 {
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Wrapping is what lets the layout ask for the height at the width it gives.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 
