@@ -25,7 +25,9 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,6 +36,65 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
+
+// The range chips, and the date controls after them while both fit on one row; when they do not
+// (long counts, the longer Malay texts, a picked day's extra button) the date controls take a
+// second row at the right, so nothing is ever pushed out of the page.
+class ControlsBar final : public QWidget
+{
+public:
+    explicit ControlsBar(QWidget *parent)
+        : QWidget(parent)
+        , m_chips(new QWidget(this))
+        , m_dates(new QWidget(this))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(kSide, 0, kSide, 12);
+        column->setSpacing(8);
+        m_first = new QHBoxLayout;
+        m_first->setSpacing(8);
+        m_first->addWidget(m_chips);
+        m_first->addStretch(1);
+        m_first->addWidget(m_dates);
+        m_second = new QHBoxLayout;
+        m_second->setSpacing(8);
+        m_second->addStretch(1);
+        column->addLayout(m_first);
+        column->addLayout(m_second);
+        for (QWidget *w : {m_chips, m_dates}) {
+            auto *row = new QHBoxLayout(w);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(8);
+        }
+    }
+    QHBoxLayout *chipRow() const { return static_cast<QHBoxLayout *>(m_chips->layout()); }
+    QHBoxLayout *dateRow() const { return static_cast<QHBoxLayout *>(m_dates->layout()); }
+    QWidget *chips() const { return m_chips; }
+    QWidget *dates() const { return m_dates; }
+
+    /// Puts the date controls where they fit; call when either part changes width.
+    void place()
+    {
+        const int room = width() - 2 * kSide;
+        const bool oneRow = m_chips->sizeHint().width() + 24 + m_dates->sizeHint().width() <= room;
+        QHBoxLayout *target = oneRow ? m_first : m_second;
+        if (target->indexOf(m_dates) >= 0)
+            return;
+        (oneRow ? m_second : m_first)->removeWidget(m_dates);
+        target->addWidget(m_dates);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    QWidget *m_chips, *m_dates;
+    QHBoxLayout *m_first, *m_second;
+};
 
 // `inner` in the middle of a page-sized widget.
 QWidget *centred(QWidget *inner, QWidget *parent)
@@ -94,22 +155,20 @@ HistoryPage::HistoryPage(const PageEnv &env, QWidget *parent)
 
 QWidget *HistoryPage::buildControls()
 {
-    auto *bar = new QWidget(m_main);
+    auto *bar = new ControlsBar(m_main);
     bar->setObjectName(u"historyControls"_s);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(kSide, 0, kSide, 12);
-    row->setSpacing(8);
+    m_controls = bar;
     for (HistoryRange range : HistoryRanges::all()) {
-        auto *chip = new FilterChip(HistoryRanges::label(range), 0, false, bar);
+        auto *chip = new FilterChip(HistoryRanges::label(range), 0, false, bar->chips());
         chip->setObjectName(u"range-"_s + QString::number(int(range)));
         connect(chip, &QAbstractButton::clicked, this, [this, range] { change([range](HistoryModel &m) { m.chooseRange(range); }); });
-        row->addWidget(chip);
+        bar->chipRow()->addWidget(chip);
         m_chips.append(chip);
     }
-    row->addStretch(1);
-    row->addWidget(textLabel(u"Tarikh tertentu"_s, Fonts::system(12.5), 0.7, bar));
 
-    m_picker = new QDateEdit(bar);
+    QWidget *dates = bar->dates();
+    bar->dateRow()->addWidget(textLabel(u"Tarikh tertentu"_s, Fonts::system(12.5), 0.7, dates));
+    m_picker = new QDateEdit(dates);
     m_picker->setObjectName(u"dayPicker"_s);
     m_picker->setCalendarPopup(true);
     m_picker->setDisplayFormat(u"d MMM yyyy"_s);
@@ -118,12 +177,12 @@ QWidget *HistoryPage::buildControls()
     connect(m_picker, &QDateEdit::dateChanged, this, pick);
     // Choosing the day already shown (today, before any day is picked) changes no date.
     connect(m_picker->calendarWidget(), &QCalendarWidget::clicked, this, pick);
-    row->addWidget(m_picker);
+    bar->dateRow()->addWidget(m_picker);
 
-    m_clearDay = new PillButton(u"Semua tarikh"_s, u"xmark"_s, false, Palette::pillTint, bar);
+    m_clearDay = new PillButton(u"Semua tarikh"_s, u"xmark"_s, false, Palette::pillTint, dates);
     m_clearDay->setObjectName(u"clearDay"_s);
     connect(m_clearDay, &QAbstractButton::clicked, this, [this] { change([](HistoryModel &m) { m.clearDay(); }); });
-    row->addWidget(m_clearDay);
+    bar->dateRow()->addWidget(m_clearDay);
     return bar;
 }
 
@@ -157,7 +216,7 @@ QWidget *HistoryPage::buildBody()
 
     m_days = new HistoryDayList(content);
     connect(m_days, &HistoryDayList::dayToggled, this,
-            [this](const QDate &day) { change([day](HistoryModel &m) { m.toggleDay(day); }); });
+            [this](const QDate &day) { change([day](HistoryModel &m) { m.toggleDay(day); }, false); });
     column->addWidget(m_days);
     column->addStretch(1);
 
@@ -175,10 +234,13 @@ void HistoryPage::reload()
     refresh();
 }
 
-void HistoryPage::change(const std::function<void(HistoryModel &)> &action)
+void HistoryPage::change(const std::function<void(HistoryModel &)> &action, bool toTop)
 {
     action(m_model);
     refresh();
+    // Another range or day is another list: it starts at its top, where its summary is.
+    if (toTop)
+        m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void HistoryPage::refresh()
@@ -207,6 +269,7 @@ void HistoryPage::refresh()
             m_picker->setDate(m_model.pickerValue());
         }
         m_clearDay->setVisible(m_model.picked().has_value());
+        static_cast<ControlsBar *>(m_controls)->place();
 
         m_chartPanel->setVisible(m_model.showsChart());
         if (m_model.showsChart())

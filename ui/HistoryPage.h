@@ -43,7 +43,7 @@ private:
     QWidget *buildControls();
     QWidget *buildBody();
     void reload();
-    void change(const std::function<void(HistoryModel &)> &action);
+    void change(const std::function<void(HistoryModel &)> &action, bool toTop = true);
 
     HistoryLog &m_history;
     HistoryModel m_model;
@@ -54,6 +54,7 @@ private:
     QWidget *m_loading;
     QWidget *m_empty;
     QWidget *m_main;
+    QWidget *m_controls;
     QList<FilterChip *> m_chips;
     QDateEdit *m_picker;
     PillButton *m_clearDay;
