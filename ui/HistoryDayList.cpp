@@ -129,6 +129,7 @@ void HistoryDayList::layoutLines()
         y += kPanelPad;
         m_lines.append({y, header, Kind::Header, d});
         y += header;
+        const qreal headerBottom = y;
         const Day &day = m_days.at(d);
         for (int e = 0; e < day.entries.size(); ++e) {
             y += kPanelSpacing;
@@ -151,7 +152,7 @@ void HistoryDayList::layoutLines()
             m_cards.append({cardTop, y - cardTop});
         }
         y += kPanelPad;
-        m_panels.append({panelTop, y - panelTop});
+        m_panels.append({panelTop, y - panelTop, headerBottom});
     }
     m_height = y;
 }
@@ -169,9 +170,7 @@ QRectF HistoryDayList::headerRect(qsizetype index) const
     if (!m_days.at(index).open)
         return QRectF(0, panel.top, width(), panel.height);
     // The header row with the padding round it, up to halfway to the first entry card.
-    const auto header = std::find_if(m_lines.cbegin(), m_lines.cend(),
-                                     [index](const Line &l) { return l.kind == Kind::Header && l.day == index; });
-    return QRectF(0, panel.top, width(), header->top + header->height + kPanelSpacing / 2 - panel.top);
+    return QRectF(0, panel.top, width(), panel.headerBottom + kPanelSpacing / 2 - panel.top);
 }
 
 int HistoryDayList::itemRowCount() const

@@ -55,6 +55,7 @@ private:
     };
     struct Box {
         qreal top, height;
+        qreal headerBottom = 0;   // panels: where the header row ends
     };
 
     struct LineFonts;

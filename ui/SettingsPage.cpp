@@ -50,6 +50,12 @@ namespace {
 constexpr int kSide = 32;
 constexpr qint64 kThresholdMin = 10, kThresholdMax = 500, kThresholdStep = 10;
 
+struct ScanChoice {
+    const char16_t *title;
+    qint64 days;
+};
+constexpr ScanChoice kScanChoices[] = {{u"Mati", 0}, {u"Setiap hari", 1}, {u"Setiap minggu", 7}};
+
 // Who makes Tidra and where to reach them: fixed with the program, never read from settings.
 namespace Maker {
 constexpr char16_t company[] = u"Oskrenta";
@@ -296,8 +302,8 @@ Panel *SettingsPage::buildMonitoring()
     m_scanEvery->setObjectName(u"scanEvery"_s);
     m_scanEvery->setFixedWidth(150);
     m_scanEvery->setFont(Fonts::system(13));
-    for (const auto &[title, days] : {std::pair{u"Mati"_s, 0}, std::pair{u"Setiap hari"_s, 1}, std::pair{u"Setiap minggu"_s, 7}})
-        m_scanEvery->addItem(Tr::text(title), days);
+    for (const auto &[title, days] : kScanChoices)
+        m_scanEvery->addItem(Tr::text(QString::fromUtf16(title)), days);
     connect(m_scanEvery, &QComboBox::activated, this, [this](int index) {
         const qint64 days = m_scanEvery->itemData(index).toLongLong();
         Prefs::set(Prefs::scanEveryDays, days);
@@ -494,6 +500,8 @@ void SettingsPage::refresh()
         m_checkDaily->setChecked(Prefs::get(Prefs::checkUpdates));
         m_lowDisk->setChecked(Prefs::get(Prefs::lowDiskAlert));
         m_threshold->setValue(Prefs::get(Prefs::lowDiskGB));
+        for (int i = 0; i < m_scanEvery->count(); ++i)
+            m_scanEvery->setItemText(i, Tr::text(QString::fromUtf16(kScanChoices[i].title)));
         // A stored interval other than the three offered matches none of them.
         m_scanEvery->setCurrentIndex(m_scanEvery->findData(Prefs::get(Prefs::scanEveryDays)));
         m_login->setChecked(LoginItem::enabled());
