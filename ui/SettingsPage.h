@@ -58,7 +58,6 @@ private:
     Panel *buildAccess();
     Panel *buildExclusions();
     Panel *buildHistory();
-    Panel *buildAbout();
     void refreshUpdates();
     void refreshExclusions();
 
