@@ -315,8 +315,10 @@ void HistoryDayList::paintItem(QPainter &p, const LineFonts &f, const Line &line
         nameW = std::max(0.0, free - howW);
     }
     qreal x = left;
-    drawText(p, QRectF(x, row.top(), nameW + 1, row.height()), f.name, Palette::text, name, Qt::AlignLeft, Qt::ElideMiddle);
-    x += nameW + kItemGap;
+    // The chip follows the name as drawn, shortened or not.
+    const QString shownName = QFontMetricsF(f.name, p.device()).elidedText(name, Qt::ElideMiddle, nameW + 1);
+    drawText(p, QRectF(x, row.top(), nameW + 1, row.height()), f.name, Palette::text, shownName);
+    x += advance(f.name, shownName, p.device()) + kItemGap;
     if (chipW > 0) {
         const qreal h = lineHeight(f.chip, p.device()) + 2 * kChipPadY;
         const QRectF chip(x, row.center().y() - h / 2, chipW, h);
