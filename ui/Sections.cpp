@@ -2,9 +2,11 @@
 
 #include "app/AppState.h"
 #include "ui/CategoryPage.h"
+#include "ui/HistoryPage.h"
 #include "ui/OverviewPage.h"
 #include "ui/Pages.h"
 #include "ui/PlaceholderPage.h"
+#include "ui/SettingsPage.h"
 #include "ui/hub/BuildsPage.h"
 #include "ui/hub/DevPage.h"
 
@@ -34,6 +36,16 @@ QWidget *dev(const PageEnv &env, const Selection &, QWidget *parent)
     return new DevPage(env, parent);
 }
 
+QWidget *history(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new HistoryPage(env, parent);
+}
+
+QWidget *settings(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new SettingsPage(env, parent);
+}
+
 QWidget *placeholder(const PageEnv &env, const Selection &selection, QWidget *parent)
 {
     return new PlaceholderPage(env, selection, parent);
@@ -50,9 +62,9 @@ const Section s_sections[] = {
     {Selection::Simulators, u"simulators", u"iphone.gen3", u"Simulator", SidebarPlace::Work, &Theme::sims, &placeholder},
     {Selection::Category, u"category-", {}, {}, SidebarPlace::Cleaning, nullptr, &category},
     {Selection::History, u"history", u"clock.arrow.circlepath", u"History", SidebarPlace::Bottom, &Theme::overview,
-     &placeholder},
+     &history},
     {Selection::Settings, u"settings", u"gearshape.fill", u"Settings", SidebarPlace::Bottom, &Theme::overview,
-     &placeholder},
+     &settings},
 };
 
 }
