@@ -204,6 +204,7 @@ class WorktreesPageTest : public QObject
 private slots:
     void cleanup();
     void emptyAndLoading();
+    void order();
     void listed();
     void bulkSet_data();
     void bulkSet();
@@ -247,6 +248,40 @@ void WorktreesPageTest::emptyAndLoading()
     settle(page);
     QCOMPARE(currentState(page), u"empty"_s);
     QVERIFY(rescan->isEnabled());
+}
+
+// The list's order and the bulk set over made-up records: ties keep the hub's order.
+void WorktreesPageTest::order()
+{
+    TempHome home;
+    auto wt = [](const QString &name, bool valid, qint64 dirty, qint64 unpushed, bool merged, std::optional<qint64> size) {
+        WorktreeInfo w;
+        w.name = name;
+        w.path = u"/home/u/trees/"_s + name;
+        w.repoName = u"r"_s;
+        w.valid = valid;
+        w.dirty = dirty;
+        w.unpushed = unpushed;
+        w.merged = merged;
+        w.size = size;
+        return w;
+    };
+    const QList<WorktreeInfo> hubOrder = {
+        wt(u"big"_s, true, 0, 0, true, kBig),          wt(u"a1"_s, true, 2, 0, false, 500),
+        wt(u"unsized"_s, true, 1, 0, true, {}),        wt(u"a2"_s, false, 0, 0, false, 500),
+        wt(u"open"_s, true, 0, 0, false, 900),         wt(u"inside"_s, true, 0, 0, true, 800),
+        wt(u"ahead"_s, true, 0, 3, false, 500),
+    };
+    Exclusions::add(u"/home/u/trees/inside/sub"_s);   // the worktree holds an excluded folder
+    const QList<WorktreeInfo> shown = WorktreeFilter::shown(hubOrder, WTFilter::All, u"Semua repo"_s);
+    QCOMPARE(names(shown), (QStringList{u"a1"_s, u"a2"_s, u"ahead"_s, u"unsized"_s, u"big"_s, u"open"_s, u"inside"_s}));
+    QCOMPARE(names(WorktreeFilter::bulk(shown)), QStringList{u"big"_s});
+    QCOMPARE(WorktreeFilter::detail(hubOrder[3]), u"r · bukan worktree git yang sah"_s);
+    QCOMPARE(WorktreeFilter::detail(hubOrder[1]), u"r · 2 fail belum commit"_s);
+    int sum = 0;
+    for (WTFilter f : {WTFilter::Attention, WTFilter::Merged, WTFilter::Open})
+        sum += WorktreeFilter::count(hubOrder, f);
+    QCOMPARE(sum, WorktreeFilter::count(hubOrder, WTFilter::All));
 }
 
 void WorktreesPageTest::listed()
