@@ -1,22 +1,27 @@
 #include "ui/ClampedText.h"
 
-#include "ui/Palette.h"
-
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
-ClampedText::ClampedText(const QFont &font, qreal opacity, int maxLines, QWidget *parent)
+namespace {
+constexpr int kMinWidth = 24;
+}
+
+ClampedText::ClampedText(const QFont &font, const QColor &color, int maxLines, Qt::TextElideMode mode, QWidget *parent)
     : QWidget(parent)
-    , m_font(font)
-    , m_opacity(opacity)
-    , m_maxLines(maxLines)
+    , m_color(color)
+    , m_maxLines(std::max(1, maxLines))
+    , m_mode(mode)
 {
+    setFont(font);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
+    policy.setHeightForWidth(m_maxLines > 1);
     setSizePolicy(policy);
 }
 
@@ -25,69 +30,119 @@ void ClampedText::setText(const QString &text)
     if (m_text == text)
         return;
     m_text = text;
+    setAccessibleName(text);
+    updateToolTip();
     updateGeometry();
     update();
 }
 
-QStringList ClampedText::lines(int width) const
+void ClampedText::updateToolTip()
 {
-    QStringList out;
-    if (m_text.isEmpty() || width <= 0)
-        return out;
-    const QFontMetricsF fm(m_font, this);
-    // Each paragraph wraps on its own; the line breaks of the text stay.
-    QString text = m_text;
-    text.replace(u"\r\n"_s, u"\n"_s);
-    const QStringList paragraphs = text.trimmed().split(u'\n');
-    for (qsizetype pi = 0; pi < paragraphs.size(); ++pi) {
-        QTextLayout layout(paragraphs.at(pi), m_font, const_cast<ClampedText *>(this));
+    // What the lines leave out stays reachable.
+    const QString shown = shownLines().join(u' ');
+    QString whole = m_text;
+    whole.replace(u'\n', u' ');
+    setToolTip(shown.simplified() == whole.simplified() ? QString() : m_text);
+}
+
+void ClampedText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateToolTip();
+}
+
+void ClampedText::setColor(const QColor &color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
+QStringList ClampedText::shownLines(int width) const
+{
+    if (width < 0)
+        width = this->width();
+    if (m_text.isEmpty())
+        return {};
+    const QFontMetricsF fm(font(), this);
+    if (m_maxLines == 1) {
+        QString flat = m_text;
+        flat.replace(u'\n', u' ');
+        return {fm.elidedText(flat, m_mode, width)};
+    }
+
+    // Wrap each paragraph on its own; the line that reaches the limit takes the rest of the text.
+    QStringList lines;
+    QList<int> starts;   // offset in m_text of each line
+    qsizetype offset = 0;
+    for (const QString &paragraph : m_text.split(u'\n')) {
+        QTextLayout layout(paragraph, font(), this);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            if (out.size() == m_maxLines - 1) {
-                // The last line takes the rest of its paragraph and shows when more follows.
-                const QString rest = paragraphs.at(pi).mid(line.textStart()).trimmed();
-                const bool more = pi + 1 < paragraphs.size();
-                out << fm.elidedText(more ? rest + u"\u2026" : rest, Qt::ElideRight, width);
-                layout.endLayout();
-                return out;
-            }
-            out << paragraphs.at(pi).mid(line.textStart(), line.textLength()).trimmed();
+            lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+            starts.append(int(offset + line.textStart()));
         }
         layout.endLayout();
+        if (paragraph.isEmpty()) {
+            lines.append(QString());
+            starts.append(int(offset));
+        }
+        offset += paragraph.size() + 1;
     }
-    return out;
-}
-
-int ClampedText::heightForWidth(int width) const
-{
-    return qCeil(QFontMetricsF(m_font, this).lineSpacing() * qreal(lines(width).size()));
+    if (lines.size() <= m_maxLines)
+        return lines;
+    QString rest = m_text.mid(starts.at(m_maxLines - 1));
+    rest.replace(u'\n', u' ');
+    lines = lines.mid(0, m_maxLines - 1);
+    lines.append(fm.elidedText(rest.trimmed(), Qt::ElideRight, width));
+    return lines;
 }
 
 QSize ClampedText::sizeHint() const
 {
-    const int w = qMax(width(), 200);
-    return QSize(w, heightForWidth(w));
+    const QFontMetricsF fm(font(), this);
+    qreal widest = 0;
+    for (const QString &paragraph : m_text.split(u'\n'))
+        widest = std::max(widest, fm.horizontalAdvance(paragraph));
+    const int width = std::max(kMinWidth, qCeil(widest));
+    return {width, m_maxLines > 1 ? heightForWidth(width) : qCeil(fm.height())};
 }
 
 QSize ClampedText::minimumSizeHint() const
 {
-    return QSize(0, heightForWidth(qMax(width(), 200)));
+    return {kMinWidth, qCeil(QFontMetricsF(font(), this).height())};
+}
+
+bool ClampedText::hasHeightForWidth() const
+{
+    return m_maxLines > 1;
+}
+
+int ClampedText::heightForWidth(int width) const
+{
+    const QFontMetricsF fm(font(), this);
+    const qsizetype lines = std::max<qsizetype>(1, shownLines(width).size());
+    return qCeil(lines * fm.lineSpacing() - fm.leading());
 }
 
 void ClampedText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(m_font);
-    p.setPen(Palette::white(m_opacity));
-    const QFontMetricsF fm(m_font, this);
-    qreal y = 0;
-    for (const QString &line : lines(width())) {
-        p.drawText(QRectF(0, y, width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    p.setFont(font());
+    p.setPen(m_color);
+    const QFontMetricsF fm(font(), this);
+    const QStringList lines = shownLines();
+    // Vertically centred as a block, so a single line sits in the middle of a taller row.
+    const qreal block = lines.size() * fm.lineSpacing() - fm.leading();
+    qreal y = std::max<qreal>(0, (height() - block) / 2);
+    for (const QString &line : lines) {
+        p.drawText(QRectF(0, y, width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += fm.lineSpacing();
     }
 }

@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 #include "ui/CleanSheet.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/Sidebar.h"
 #include "ui/hub/TrayContent.h"
 

@@ -5,10 +5,11 @@
 #include "ui/HistoryPage.h"
 #include "ui/OverviewPage.h"
 #include "ui/Pages.h"
-#include "ui/PlaceholderPage.h"
 #include "ui/SettingsPage.h"
 #include "ui/hub/BuildsPage.h"
 #include "ui/hub/DevPage.h"
+#include "ui/hub/SimulatorsPage.h"
+#include "ui/hub/WorktreesPage.h"
 
 #include <algorithm>
 
@@ -46,20 +47,25 @@ QWidget *settings(const PageEnv &env, const Selection &, QWidget *parent)
     return new SettingsPage(env, parent);
 }
 
-QWidget *placeholder(const PageEnv &env, const Selection &selection, QWidget *parent)
+QWidget *worktrees(const PageEnv &env, const Selection &, QWidget *parent)
 {
-    return new PlaceholderPage(env, selection, parent);
+    return new WorktreesPage(env.hub, parent);
+}
+
+QWidget *simulators(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new SimulatorsPage(env.sims, parent);
 }
 
 const Section s_sections[] = {
     {Selection::Overview, u"overview", u"sparkles.rectangle.stack.fill", u"Ringkasan cleaner", SidebarPlace::Top,
      &Theme::overview, &overview},
     {Selection::Worktrees, u"worktrees", u"arrow.triangle.branch", u"Worktree", SidebarPlace::Work, &Theme::worktrees,
-     &placeholder},
+     &worktrees},
     {Selection::Builds, u"builds", u"shippingbox.fill", u"Build dan release", SidebarPlace::Work, &Theme::builds,
      &builds},
     {Selection::Dev, u"dev", u"gauge.with.dots.needle.67percent", u"Dev", SidebarPlace::Work, &Theme::dev, &dev},
-    {Selection::Simulators, u"simulators", u"iphone.gen3", u"Simulator", SidebarPlace::Work, &Theme::sims, &placeholder},
+    {Selection::Simulators, u"simulators", u"iphone.gen3", u"Simulator", SidebarPlace::Work, &Theme::sims, &simulators},
     {Selection::Category, u"category-", {}, {}, SidebarPlace::Cleaning, nullptr, &category},
     {Selection::History, u"history", u"clock.arrow.circlepath", u"History", SidebarPlace::Bottom, &Theme::overview,
      &history},

@@ -228,7 +228,7 @@ Panel *SettingsPage::buildUpdates()
     lines->setSpacing(3);
     m_updateTitle = named(textLabel(Fonts::system(13.5, QFont::DemiBold), 1.0, m_updateRow), u"updateTitle"_s);
     lines->addWidget(m_updateTitle);
-    m_updateNotes = new ClampedText(Fonts::system(12), 0.7, 5, m_updateRow);
+    m_updateNotes = new ClampedText(Fonts::system(12), Palette::white(0.7), 5, Qt::ElideRight, m_updateRow);
     m_updateNotes->setObjectName(u"updateNotes"_s);
     lines->addWidget(m_updateNotes);
     row->addLayout(lines, 1);

@@ -14,6 +14,7 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "platform/Opener.h"
+#include "ui/ClampedText.h"
 #include "ui/Pages.h"
 #include "ui/SectionHeader.h"
 #include "ui/hub/DevPage.h"
@@ -247,9 +248,9 @@ void DevPageTest::devices()
     page.resize(827, 780);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    auto *names = page.findChild<QLabel *>(u"avdNames"_s);
-    QTRY_VERIFY(names->text().endsWith(u"…"_s));
-    QCOMPARE(names->text().count(u'\n'), 1);
+    auto *names = page.findChild<ClampedText *>(u"avdNames"_s);
+    QTRY_COMPARE(names->shownLines().size(), 2);
+    QVERIFY(names->shownLines().last().endsWith(u"…"_s));
     QCOMPARE(names->toolTip(), page.avdNames());
     QVERIFY(page.avdNames().startsWith(u"Emulator_With_A_Long_Name_00, Emulator_With_A_Long_Name_01"_s));
 

@@ -7,6 +7,7 @@
 #include "engine/Prefs.h"
 #include "hub/HubState.h"
 #include "platform/Opener.h"
+#include "ui/ClampedText.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Pages.h"
@@ -19,11 +20,9 @@
 #include "ui/hub/Rule.h"
 #include "ui/hub/ScrollColumn.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -53,70 +52,6 @@ protected:
 
 private:
     QColor m_color;
-};
-
-// Wrapped text of at most `lines` lines; what does not fit ends the last line in "…" (the whole
-// text is the tooltip then).
-class ClampedText final : public QLabel
-{
-public:
-    ClampedText(int lines, const QFont &font, qreal opacity, QWidget *parent)
-        : QLabel(parent)
-        , m_lines(lines)
-    {
-        setFont(font);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, Palette::white(opacity));
-        setPalette(pal);
-        setTextFormat(Qt::PlainText);
-        setWordWrap(true);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-    void setFullText(const QString &text)
-    {
-        m_full = text;
-        clamp();
-    }
-    QString fullText() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        clamp();
-    }
-
-private:
-    void clamp()
-    {
-        const qreal width = contentsRect().width();
-        QStringList shown;
-        bool cut = false;
-        if (width > 0) {
-            QTextLayout layout(m_full, font());
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width);
-                if (shown.size() + 1 == m_lines) {
-                    const QString rest = m_full.mid(line.textStart());
-                    const QString last = QFontMetricsF(font(), this).elidedText(rest, Qt::ElideRight, width);
-                    cut = last != rest;
-                    shown << last;
-                    break;
-                }
-                shown << m_full.mid(line.textStart(), line.textLength()).trimmed();
-            }
-            layout.endLayout();
-        }
-        const QString text = width > 0 ? shown.join(u'\n') : m_full;
-        setToolTip(cut ? m_full : QString());
-        if (text != QLabel::text())
-            setText(text);
-    }
-
-    int m_lines;
-    QString m_full;
 };
 
 QLabel *wrapped(const QFont &font, qreal opacity, QWidget *parent)
@@ -276,7 +211,7 @@ QWidget *DevPage::buildDevices()
     m_emulators = wrapped(Fonts::system(13.5, QFont::DemiBold), 1.0, panel);
     m_emulators->setObjectName(u"emulators"_s);
     emuLines->addWidget(m_emulators);
-    auto *avds = new ClampedText(2, Fonts::system(11.5), 0.6, panel);
+    auto *avds = new ClampedText(Fonts::system(11.5), Palette::white(0.6), 2, Qt::ElideRight, panel);
     avds->setObjectName(u"avdNames"_s);
     m_avds = avds;
     emuLines->addWidget(m_avds);
@@ -301,7 +236,7 @@ QString DevPage::lowDiskText() const
 
 QString DevPage::avdNames() const
 {
-    return static_cast<const ClampedText *>(m_avds)->fullText();
+    return m_avds->text();
 }
 
 void DevPage::refresh()
@@ -325,6 +260,6 @@ void DevPage::refresh()
     const QStringList &avds = m_hub.avds();
     m_emulators->setText(Tr::text(u"%1 emulator Android hidup, %2 AVD"_s.arg(m_hub.emulators()).arg(avds.size())));
     // AVD names are names: shown as they are.
-    static_cast<ClampedText *>(m_avds)->setFullText(avds.isEmpty() ? Tr::text(u"Tiada AVD"_s) : avds.join(u", "_s));
+    m_avds->setText(avds.isEmpty() ? Tr::text(u"Tiada AVD"_s) : avds.join(u", "_s));
     emit refreshed();
 }

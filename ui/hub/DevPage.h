@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppState;
+class ClampedText;
 class HubState;
 class PillButton;
 class QLabel;
@@ -55,5 +56,5 @@ private:
     QLabel *m_booted;
     PillButton *m_shutdown;
     QLabel *m_emulators;
-    QLabel *m_avds;
+    ClampedText *m_avds;
 };
