@@ -1,21 +1,28 @@
 #include "app/Modes.h"
 #include "app/TerminalScan.h"
+#include "devmodes/CoreSelfTest.h"
+#include "devmodes/HubSelfTest.h"
+#include "devmodes/ScreenshotTour.h"
+#include "devmodes/SelfTest.h"
 #include "ui/TidraApp.h"
-
 
 namespace {
 
 // The terminal modes, tested in this order; the first one on the command line runs and the
-// process ends. The self-checks join this table when they are built: "--selftest" before
-// "--check-update", then "--selftest-core" and "--selftest-hub" between it and "--scan".
+// process ends with the status it gives.
 const Mode modes[] = {
+    {"--selftest", SelfTest::run},
     {"--check-update", Modes::checkUpdate},
+    {"--selftest-core", CoreSelfTest::run},
+    {"--selftest-hub", HubSelfTest::run},
     {"--scan", TerminalScan::run},
 };
 
-// Without a terminal mode the window application starts here, on its own QApplication.
+// Without a terminal mode the window application starts here, on its own QApplication; with
+// "--shot <folder>" its launch work hands over to the screenshot tour.
 int startWindow(int &argc, char **argv)
 {
+    TidraApp::setShotHook(ScreenshotTour::start);
     return TidraApp::run(argc, argv);
 }
 

@@ -11,11 +11,16 @@
 #include "engine/Saturating.h"
 #include "engine/ScanSnapshot.h"
 #include "engine/ScanRun.h"
+#include "engine/SizeCache.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+#include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QThread>
+
+#include <atomic>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,16 +32,37 @@ bool exists(const QString &path)
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
 }
 
+// How often a running clean-up's progress, current item and errors reach the views: often enough
+// to look smooth, seldom enough that thousands of small items are not slowed down by redraws.
+constexpr int s_cleanTickMs = 50;
+
+void recordClean(qint64 freed, qint64 count, bool toTrash, const QList<HistoryItem> &items)
+{
+    if (count >= 1)
+        History::record(freed, count, toTrash ? u"Cleaner (ke Trash)"_s : u"Cleaner"_s, items);
 }
 
+}
+
+// One clean-up. The worker removes the items one after another and appends each outcome; the GUI
+// thread takes the outcomes on its tick and at the end, and alone touches the rest.
 struct AppState::CleanRun {
+    // Fixed before the worker starts.
     QList<QPair<QString, CleanItem>> work;
     QHash<QString, QString> titles;
     bool toTrash = false;
-    int next = 0;
+
+    // Shared with the worker.
+    std::atomic_bool stop = false;
+    QMutex lock;
+    QList<std::optional<QString>> outcomes;   // one per item done, in work order; under `lock`
+
+    // GUI thread only.
+    qsizetype taken = 0;   // outcomes published so far
     qint64 freed = 0;
     qint64 count = 0;
     QList<HistoryItem> items;
+    QHash<QString, QSet<QUuid>> cleaned;   // by category id
 };
 
 std::optional<DiskFigures> AppState::homeVolume()
@@ -53,6 +79,8 @@ AppState::AppState(DiskProbe disk, QObject *parent)
     , m_diskProbe(std::move(disk))
 {
     m_pool.setMaxThreadCount(qMax(12, QThread::idealThreadCount()));
+    m_cleanTick.setInterval(s_cleanTickMs);
+    connect(&m_cleanTick, &QTimer::timeout, this, [this] { publishClean(false); });
 }
 
 void AppState::start()
@@ -67,7 +95,18 @@ AppState::~AppState()
     // waiting for the jobs is short.
     if (m_scanRun)
         m_scanRun->stop();
+    // Quitting during a clean-up: the item in progress ends, and what was removed is recorded as
+    // at a normal end, so the history and the scan cache never miss files that are gone. The
+    // views may be gone already: they hear nothing.
+    if (m_run)
+        m_run->stop = true;
     m_pool.waitForDone();
+    if (m_run) {
+        const QSignalBlocker quiet(this);
+        const std::shared_ptr<CleanRun> run = takeFinishedRun();
+        saveCache();
+        recordClean(run->freed, run->count, run->toTrash, run->items);
+    }
 }
 
 const CleanCategory *AppState::category(const QString &id) const
@@ -419,70 +458,119 @@ void AppState::startClean(QList<QPair<QString, CleanItem>> work, bool toTrash)
 {
     if (work.isEmpty())
         return;
-    m_run = std::make_unique<CleanRun>();
-    m_run->work = std::move(work);
-    m_run->toTrash = toTrash;
+    const auto run = std::make_shared<CleanRun>();
+    run->work = std::move(work);
+    run->toTrash = toTrash;
     for (const CleanCategory &c : m_categories)
-        m_run->titles.insert(c.id, c.title);
+        run->titles.insert(c.id, c.title);
+    m_run = run;
     m_cleaning = true;
     m_cleanProgress = 0;
+    m_cleanLabel = run->work.first().second.name;
     emit cleaningChanged();
     emit cleanProgressChanged();
     if (!m_errors.isEmpty()) {
         m_errors.clear();
         emit errorsChanged();
     }
-    cleanNext();
+    m_cleanTick.start();
+    // One task removes the items strictly one after another; the state hears of them on its tick,
+    // not once per item.
+    m_pool.start([this, run] {
+        {
+            const SizeCache::Batch batch;   // the size cache is saved once, after the last item
+            for (const auto &[categoryId, item] : std::as_const(run->work)) {
+                if (run->stop)
+                    break;
+                std::optional<QString> outcome = Cleaner::perform(item, run->toTrash);
+                const QMutexLocker locker(&run->lock);
+                run->outcomes.append(std::move(outcome));
+            }
+        }
+        QMetaObject::invokeMethod(this, [this] { finishClean(); }, Qt::QueuedConnection);
+    });
 }
 
-void AppState::cleanNext()
+void AppState::stopClean()
 {
-    if (m_run->next >= m_run->work.size()) {
-        finishClean();
+    if (m_run)
+        m_run->stop = true;
+}
+
+void AppState::publishClean(bool finished)
+{
+    if (!m_run)
         return;
+    CleanRun &run = *m_run;
+    QList<std::optional<QString>> fresh;
+    {
+        const QMutexLocker locker(&run.lock);
+        fresh = run.outcomes.mid(run.taken);
     }
-    const CleanItem item = m_run->work.at(m_run->next).second;
-    m_cleanLabel = item.name;
-    emit cleanProgressChanged();
-    const bool toTrash = m_run->toTrash;
-    m_pool.start([this, item, toTrash] {
-        std::optional<QString> error = Cleaner::perform(item, toTrash);
-        QMetaObject::invokeMethod(this, [this, error = std::move(error)] {
-            const auto &[categoryId, item] = m_run->work.at(m_run->next);
-            if (error) {
-                m_errors.append(*error);
-                emit errorsChanged();
-            } else {
-                m_run->freed = Saturating::addBytes(m_run->freed, item.size);
-                m_run->count += 1;
-                m_run->items.append({item.name, m_run->titles.value(categoryId, categoryId),
-                                     actionLabel(item, m_run->toTrash), item.size});
-                if (CleanCategory *c = findCategory(categoryId)) {
-                    const QUuid id = item.id;
-                    c->items.removeIf([id](const CleanItem &i) { return i.id == id; });
-                    emit categoryChanged(c->id);
-                    emit categoriesChanged();
-                }
-            }
-            ++m_run->next;
-            m_cleanProgress = double(m_run->next) / double(m_run->work.size());
-            emit cleanProgressChanged();
-            cleanNext();
-        }, Qt::QueuedConnection);
-    });
+    bool failed = false;
+    for (const std::optional<QString> &outcome : std::as_const(fresh)) {
+        const auto &[categoryId, item] = run.work.at(run.taken++);
+        if (outcome) {
+            // The item stays listed and is not recorded.
+            m_errors.append(*outcome);
+            failed = true;
+            continue;
+        }
+        run.freed = Saturating::addBytes(run.freed, item.size);
+        run.count += 1;
+        run.items.append({item.name, run.titles.value(categoryId, categoryId), actionLabel(item, run.toTrash), item.size});
+        run.cleaned[categoryId].insert(item.id);
+    }
+    const qsizetype n = run.work.size();
+    const double progress = double(run.taken) / double(n);
+    // The item in progress; at the end the last one done (also when the run stopped early).
+    const QString label = run.work.at(finished ? qMax<qsizetype>(run.taken - 1, 0) : qMin(run.taken, n - 1)).second.name;
+    if (failed)
+        emit errorsChanged();
+    if (progress != m_cleanProgress || label != m_cleanLabel) {
+        m_cleanProgress = progress;
+        m_cleanLabel = label;
+        emit cleanProgressChanged();
+    }
+}
+
+std::shared_ptr<AppState::CleanRun> AppState::takeFinishedRun()
+{
+    publishClean(true);
+    m_cleanTick.stop();
+    std::shared_ptr<CleanRun> run = std::move(m_run);
+    // The cleaned items leave their categories together: one redraw per category, not per item.
+    bool removed = false;
+    QSet<QString> done;
+    for (CleanCategory &c : m_categories) {
+        if (done.contains(c.id))
+            continue;   // only the first category of an id holds the items
+        done.insert(c.id);
+        const auto ids = run->cleaned.constFind(c.id);
+        if (ids == run->cleaned.constEnd())
+            continue;
+        if (c.items.removeIf([&](const CleanItem &i) { return ids->contains(i.id); }) > 0) {
+            removed = true;
+            emit categoryChanged(c.id);
+        }
+    }
+    if (removed)
+        emit categoriesChanged();
+    return run;
 }
 
 void AppState::finishClean()
 {
-    const std::unique_ptr<CleanRun> run = std::move(m_run);
+    if (!m_run)
+        return;
+    const std::shared_ptr<CleanRun> run = takeFinishedRun();
     m_cleaning = false;
     m_lastFreed = run->freed;
     m_lastWasTrash = run->toTrash;
     refreshDisk();
     m_showErrors = !m_errors.isEmpty();
     saveCache();
-    if (run->count >= 1)
-        History::record(run->freed, run->count, run->toTrash ? u"Cleaner (ke Trash)"_s : u"Cleaner"_s, run->items);
+    recordClean(run->freed, run->count, run->toTrash, run->items);
     // Observers hear of the end only once the history holds it.
     emit cleaningChanged();
     emit cleanResultChanged();

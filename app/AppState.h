@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -106,6 +107,9 @@ public:
     void confirmClean(bool toTrash);
     /// Cleans what is selected now in one category, or in all (self-checks and the terminal).
     void clean(const std::optional<QString> &categoryId, bool toTrash);
+    /// Asks a running clean-up to stop once the item in progress is done; it then ends as usual,
+    /// recording what it removed (quitting). Nothing happens when no clean-up runs.
+    void stopClean();
 
 signals:
     void categoriesChanged();                 // any category's items or scanned flag
@@ -126,8 +130,10 @@ private:
     void mergeResult(const QString &id, QList<CleanItem> items, const QSet<QString> &skipped);
     void finishScan(std::function<void(qint64)> completion);
     void startClean(QList<QPair<QString, CleanItem>> work, bool toTrash);
-    void cleanNext();
+    void publishClean(bool finished);
     void finishClean();
+    struct CleanRun;
+    std::shared_ptr<CleanRun> takeFinishedRun();
     void setCategoryItems(CleanCategory &category, QList<CleanItem> items, bool scanned);
 
     QList<CleanCategory> m_categories;
@@ -150,8 +156,8 @@ private:
     bool m_showErrors = false;
     std::optional<PendingClean> m_pending;
 
-    struct CleanRun;
-    std::unique_ptr<CleanRun> m_run;
+    std::shared_ptr<CleanRun> m_run;      // shared with the worker that removes its items
+    QTimer m_cleanTick;                   // publishes a running clean-up's progress
     std::shared_ptr<ScanRun> m_scanRun;   // the running scan, stopped when the state goes
 
     DiskFigures m_disk;

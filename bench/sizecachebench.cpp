@@ -1,6 +1,7 @@
 // Times the size cache with 100 000 entries: one put of them all, the same number of puts of one
-// entry each (as many small measurements would make), the same from eight threads at once, and
-// reading the file back. Each put run ends with a flush, so the figure includes the saves.
+// entry each (as many small measurements would make), the same from eight threads at once,
+// 2 000 invalidations of one entry each (as a clean-up of 2 000 items makes), alone and inside one
+// batch, and reading the file back. Each put run ends with a flush, so the figure includes the saves.
 //
 //   tidra_sizecachebench [entries]
 //
@@ -95,9 +96,27 @@ int main(int argc, char **argv)
         SizeCache::flush();
     }), 3 * n + 1);
 
+    const int dropped = qMin(n - 1, 2000);
+    report("2 000 invalidations of one entry each, saved", timed([&] {
+        for (int i = 0; i < dropped; ++i)
+            SizeCache::invalidate(pathOf(0, i));
+        SizeCache::flush();
+    }), 3 * n + 1 - dropped);
+
+    const int batched = qMin(n - 1 - dropped, 2000);
+    report("2 000 more inside one batch, saved once", timed([&] {
+        {
+            const SizeCache::Batch batch;
+            for (int i = 0; i < batched; ++i)
+                SizeCache::invalidate(pathOf(0, dropped + i));
+        }
+        SizeCache::flush();
+    }), 3 * n + 1 - dropped - batched);
+
     SizeCache::reset();
-    const int back = int(SizeCache::any({pathOf(0, 0), pathOf(1, n - 1), pathOf(2, n - 1)}).size());
-    std::printf("entries read back from the file: %s\n", back == 3 ? "all" : "MISSING");
+    const int back = int(SizeCache::any({pathOf(0, n - 1), pathOf(1, n - 1), pathOf(2, n - 1)}).size());
+    const bool gone = dropped == 0 || SizeCache::any({pathOf(0, 0)}).isEmpty();
+    std::printf("entries read back from the file: %s\n", back == 3 && gone ? "all" : "MISSING");
     AppSupport::setOverride(std::nullopt);
-    return back == 3 ? 0 : 1;
+    return back == 3 && gone ? 0 : 1;
 }

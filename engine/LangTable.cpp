@@ -447,6 +447,8 @@ const LangPair s_pairs[] = {
     // The whole-text lookup comes before the "{1} item" pattern.
     {u"1 item", u"1 item"},
     {u"1 app", u"1 app"},
+    // The builds page, the developer page and the tray panel.
+    {u"tiada", u"none"},
 };
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 
 #include <functional>
 
@@ -14,14 +15,22 @@ namespace PathGuard {
 
 namespace {
 
+QMutex s_scratchLock;
+QString s_scratch;           // empty: none
+QString s_scratchResolved;   // empty when none or unresolvable
+
 struct Home {
     QString spelled;
     QString resolved;   // empty when the home cannot be resolved
+    QString scratch;    // a self-check's own folder, or empty
+    QString scratchResolved;
 
     bool is(const QString &path) const { return path == spelled || (!resolved.isEmpty() && path == resolved); }
     bool holds(const QString &path) const
     {
-        return Paths::isInside(path, spelled) || (!resolved.isEmpty() && Paths::isInside(path, resolved));
+        return Paths::isInside(path, spelled) || (!resolved.isEmpty() && Paths::isInside(path, resolved))
+            || (!scratch.isEmpty() && Paths::isInside(path, scratch))
+            || (!scratchResolved.isEmpty() && Paths::isInside(path, scratchResolved));
     }
     bool liesIn(const QString &folder) const
     {
@@ -32,7 +41,8 @@ struct Home {
 Home home()
 {
     const QString spelled = Paths::home();
-    return {spelled, QFileInfo(spelled).canonicalFilePath()};
+    QMutexLocker locker(&s_scratchLock);
+    return {spelled, QFileInfo(spelled).canonicalFilePath(), s_scratch, s_scratchResolved};
 }
 
 const QString s_notAbsolute = u"laluan bukan laluan penuh (mesti bermula dengan /), tiada apa disentuh"_s;
@@ -152,6 +162,17 @@ QList<CleanItem> allowed(const QList<CleanItem> &items)
         if (!itemRefusal(item, h, cached))
             kept.append(item);
     return kept;
+}
+
+void setScratchFolder(const std::optional<QString> &folder)
+{
+    // Never a folder that is or holds the home: that would open the whole home up again.
+    const QString homeFolder = Paths::home();
+    const bool usable = folder && !shapeRefusal(*folder) && *folder != homeFolder && !Paths::isInside(homeFolder, *folder);
+    const QString resolved = usable ? QFileInfo(*folder).canonicalFilePath() : QString();
+    QMutexLocker locker(&s_scratchLock);
+    s_scratch = usable ? *folder : QString();
+    s_scratchResolved = resolved == s_scratch ? QString() : resolved;
 }
 
 }

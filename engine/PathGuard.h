@@ -24,4 +24,9 @@ std::optional<QString> refusal(const CleanItem &item);
 /// `items` without the refused ones, in order; git runs at most once per repository.
 QList<CleanItem> allowed(const QList<CleanItem> &items);
 
+/// A folder this process made for its own scratch files (a self-check's, in the temporary
+/// folder): what lies strictly inside it may be removed as if it lay in the home. Nothing by
+/// default; a path that is not absolute and plain is not taken.
+void setScratchFolder(const std::optional<QString> &folder);
+
 }

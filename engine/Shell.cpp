@@ -17,6 +17,12 @@ namespace Shell {
 namespace {
 QMutex s_lock;
 QHash<QString, QString> s_overrides;
+std::atomic<double> s_defaultTimeout{0};
+}
+
+void setDefaultTimeout(double seconds)
+{
+    s_defaultTimeout.store(seconds > 0 ? seconds : 0);
 }
 
 QString resolve(const QString &tool)
@@ -79,6 +85,8 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr, const st
     process.closeWriteChannel();
 
     QByteArray bytes;
+    if (timeout <= 0)
+        timeout = s_defaultTimeout.load();
     QDeadlineTimer deadline = timeout > 0 ? QDeadlineTimer(qint64(timeout * 1000)) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool terminated = false;
     // Read as we go so a tool that writes more than a pipe holds never blocks on us.
@@ -92,9 +100,9 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr, const st
         if (!terminated && (stopped || (!deadline.isForever() && deadline.hasExpired()))) {
             process.terminate();
             terminated = true;
-            // A tool that ignores the polite signal must not hold a quitting application.
-            if (stopped)
-                killAfter.setRemainingTime(300);
+            // A tool that ignores the polite signal must not hold a quitting application, nor
+            // outlast its limit for long.
+            killAfter.setRemainingTime(stopped ? 300 : 3000);
         }
         if (terminated && killAfter.hasExpired()) {
             process.kill();

@@ -16,8 +16,8 @@ struct Result {
 
 /// Runs `tool` (an absolute path, resolved through the tool seam) with `args` passed one by one.
 /// `mergeErr` sends standard error into the output, otherwise it is discarded. A `timeout`
-/// above 0 terminates the tool after that many seconds; so does raising `stop` (looked at a few
-/// times a second), for a scan that is being abandoned.
+/// above 0 terminates the tool after that many seconds (killed when it ignores that); so does
+/// raising `stop` (looked at a few times a second), for a scan that is being abandoned.
 Result run(const QString &tool, const QStringList &args, bool mergeErr = false,
            const std::optional<QString> &cwd = std::nullopt, double timeout = 0,
            const std::atomic<bool> *stop = nullptr);
@@ -28,6 +28,10 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr = false,
 QString resolve(const QString &tool);
 /// True when the resolved tool is an existing file.
 bool exists(const QString &tool);
+/// A limit in seconds for every run that sets none (0, the start value: no limit). The
+/// self-checks set one so that a tool that never answers cannot hold them.
+void setDefaultTimeout(double seconds);
+
 /// Points `tool` at `path` for this process; an empty `path` removes the override.
 void setOverride(const QString &tool, const QString &path);
 void clearOverrides();

@@ -2,11 +2,11 @@
 
 #include "engine/Clock.h"
 #include "engine/IsoDate.h"
-#include "engine/Paths.h"
 #include "engine/Store.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <QMap>
 #include <QMutex>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -23,7 +23,9 @@ struct Entry {
     qint64 size = 0;
     QDateTime at;
 };
-using Map = QHash<QString, Entry>;
+// Ordered by path: the entries inside a folder are one run of keys, so dropping them does not
+// take a pass over the whole map.
+using Map = QMap<QString, Entry>;
 
 const QString s_file = u"size-cache.json"_s;
 constexpr qint64 s_keepSecs = 14 * 24 * 3600;
@@ -35,6 +37,7 @@ QString s_target;           // the file as named when the map last changed: a sa
 quint64 s_changes = 0;      // counts every change of the map
 quint64 s_saved = 0;        // the change the file holds
 bool s_writerQueued = false;
+int s_batches = 0;          // Batches alive: while any is, changes wait for its end
 
 // One save at a time, each writing the map as it stands when it starts: an older copy can never
 // land after a newer one.
@@ -47,7 +50,6 @@ Map decode(const QJsonDocument &doc)
         return {};
     Map map;
     const QJsonObject root = doc.object();
-    map.reserve(root.size());
     QString lastText;   // the entries of one put share their date text: parse it once
     QDateTime lastDate;
     for (auto it = root.begin(); it != root.end(); ++it) {
@@ -67,7 +69,7 @@ Map decode(const QJsonDocument &doc)
             lastText = text;
             lastDate = *date;
         }
-        map.insert(it.key(), {size.toInteger(), lastDate});
+        map.insert(map.cend(), it.key(), {size.toInteger(), lastDate});   // the object's keys come sorted
     }
     return map;
 }
@@ -127,8 +129,11 @@ bool write(const QString &target, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+// Whether a save writes while a Batch is open: flushes do, the background writer waits for its end.
+enum class InBatch { Write, Wait };
+
 /// Writes the map unless the file already holds its latest change; false when the write failed.
-bool saveNow()
+bool saveNow(InBatch inBatch = InBatch::Write)
 {
     QMutexLocker saving(&s_saveLock);
     Map snapshot;
@@ -136,7 +141,7 @@ bool saveNow()
     quint64 change = 0;
     {
         QMutexLocker locker(&s_lock);
-        if (!s_map || s_saved == s_changes)
+        if (!s_map || s_saved == s_changes || (inBatch == InBatch::Wait && s_batches > 0))
             return true;
         snapshot = *s_map;   // shared, so the copy is cheap; the next change detaches it
         target = s_target;
@@ -166,10 +171,11 @@ void flushAtExit()
 void drain()
 {
     for (;;) {
-        const bool ok = saveNow();
+        const bool ok = saveNow(InBatch::Wait);
         QMutexLocker locker(&s_lock);
-        // After a failure the next change tries again, as a put always has.
-        if (!ok || s_saved == s_changes) {
+        // After a failure the next change tries again, as a put always has; a Batch that began
+        // meanwhile has the rest saved when it ends.
+        if (!ok || s_saved == s_changes || s_batches > 0) {
             s_writerQueued = false;
             return;
         }
@@ -177,11 +183,9 @@ void drain()
 }
 
 // Caller holds s_lock.
-void changed(const QString &target)
+void startWriter()
 {
-    ++s_changes;
-    s_target = target;
-    if (s_writerQueued)
+    if (s_writerQueued || s_batches > 0 || s_saved == s_changes)
         return;
     s_writerQueued = true;
     static const bool registered = [] {
@@ -191,6 +195,14 @@ void changed(const QString &target)
     }();
     Q_UNUSED(registered);
     writer().start(drain);
+}
+
+// Caller holds s_lock.
+void changed(const QString &target)
+{
+    ++s_changes;
+    s_target = target;
+    startWriter();
 }
 
 void noteOldest(const QDateTime &at)
@@ -225,6 +237,29 @@ void prune(Map &map, const QDateTime &now)
         noteOldest(it->at);
         return false;
     });
+}
+
+// Caller holds s_lock. Drops the entry of `path`, those inside it and those of the folders around
+// it; true when anything went.
+bool dropRelated(Map &map, const QString &path)
+{
+    const Map &view = map;   // looking first: a map shared with a save in progress is copied only when something goes
+    // Keys inside `path` begin with path + "/": in key order they run up to path + "0", '0' being
+    // the character after '/'.
+    const QString inside = path + u'/', past = path + u'0';
+    QStringList around;   // path cut at each "/": the folders whose size counted it
+    for (qsizetype i = path.indexOf(u'/'); i >= 0; i = path.indexOf(u'/', i + 1))
+        if (view.contains(path.left(i)))
+            around.append(path.left(i));
+    const bool any = view.contains(path) || !around.isEmpty() || view.lowerBound(inside) != view.lowerBound(past);
+    if (!any)
+        return false;
+    map.remove(path);
+    for (const QString &folder : std::as_const(around))
+        map.remove(folder);
+    const auto first = map.lowerBound(inside);   // detaches once; the second lookup sees the same copy
+    map.erase(first, map.lowerBound(past));
+    return true;
 }
 
 double ageSecs(const Entry &e, const QDateTime &now)
@@ -280,13 +315,22 @@ void invalidate(const QString &path)
 {
     const QString target = Store::path(s_file);
     QMutexLocker locker(&s_lock);
-    Map &map = loaded();
     // Inside or around: an entry of a containing folder counted this path in its size.
-    const bool removed = map.removeIf([&](const Map::iterator &it) {
-        return it.key() == path || Paths::isInside(it.key(), path) || Paths::isInside(path, it.key());
-    }) > 0;
-    if (removed)
+    if (dropRelated(loaded(), path))
         changed(target);
+}
+
+Batch::Batch()
+{
+    QMutexLocker locker(&s_lock);
+    ++s_batches;
+}
+
+Batch::~Batch()
+{
+    QMutexLocker locker(&s_lock);
+    --s_batches;
+    startWriter();
 }
 
 void flush()

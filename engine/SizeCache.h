@@ -20,8 +20,19 @@ SizeMap fresh(const QStringList &paths, double maxAge);
 /// The listed paths that have an entry, whatever its age.
 SizeMap any(const QStringList &paths);
 /// Drops the entry of `path`, of every path inside it and of every folder that contains it; the
-/// file is saved when anything went.
+/// file is saved when anything went. Costs lookups in the size of `path`, not a pass over the map.
 void invalidate(const QString &path);
+/// While a Batch lives, changes stay in memory (where every operation sees them at once) and the
+/// file is saved when the last Batch ends: a clean-up of many items writes it once, not per item.
+/// `flush`, `reset` and the save at exit still write.
+class Batch
+{
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+};
 /// Returns once the file holds every change made before the call (unless writing fails).
 void flush();
 /// Saves what is unsaved, then forgets the in-memory map so the next operation reads the file.

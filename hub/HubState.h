@@ -50,6 +50,9 @@ public:
     void toggleCheck(const BuildApp &app, int position);
     void resetChecks(const BuildApp &app);
     void shutdownSims();
+    /// Tells the views of the worktrees to draw again without changing anything here: a path was
+    /// excluded, which changes what may be removed in bulk.
+    void announce() { emit worktreesChanged(); }
 
     static constexpr int checklistSize = 5;
     static QString checklistKey(const QString &dir);

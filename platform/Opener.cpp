@@ -16,7 +16,7 @@ QMutex s_lock;
 std::function<void(const Launch &)> s_launcher;
 std::function<QString(const QString &)> s_finder;
 
-void launch(const Launch &request)
+bool launch(const Launch &request)
 {
     std::function<void(const Launch &)> launcher;
     {
@@ -25,12 +25,11 @@ void launch(const Launch &request)
     }
     if (launcher) {
         launcher(request);
-        return;
+        return true;
     }
     if (request.program == u"url"_s)
-        QDesktopServices::openUrl(QUrl(request.args.value(0)));
-    else
-        QProcess::startDetached(request.program, request.args, request.cwd);
+        return QDesktopServices::openUrl(QUrl(request.args.value(0)));
+    return QProcess::startDetached(request.program, request.args, request.cwd);
 }
 
 QString find(const QString &name)
@@ -85,15 +84,28 @@ void openInEditor(const QString &folder)
 #endif
 }
 
-void terminal(const QString &folder)
+std::optional<QString> terminalApp()
 {
 #ifdef Q_OS_MACOS
-    launch({u"/usr/bin/open"_s, {u"-b"_s, u"com.apple.Terminal"_s, folder}, folder});
+    for (const QString &app : {u"/System/Applications/Utilities/Terminal.app"_s, u"/Applications/Utilities/Terminal.app"_s})
+        if (QFileInfo(app).isDir())
+            return app;
+    return std::nullopt;
 #else
     const QString program = find(u"x-terminal-emulator"_s);
-    if (program.isEmpty())
-        return;
-    launch({program, {}, folder});
+    return program.isEmpty() ? std::nullopt : std::optional(program);
+#endif
+}
+
+bool terminal(const QString &folder)
+{
+    const std::optional<QString> app = terminalApp();
+    if (!app)
+        return false;
+#ifdef Q_OS_MACOS
+    return launch({u"/usr/bin/open"_s, {u"-b"_s, u"com.apple.Terminal"_s, folder}, folder});
+#else
+    return launch({*app, {}, folder});
 #endif
 }
 
@@ -112,6 +124,19 @@ void reveal(const QString &path)
 #else
     const QFileInfo info(path);
     launch({u"url"_s, {QUrl::fromLocalFile(info.absolutePath()).toString()}, {}});
+#endif
+}
+
+void dockerDesktop()
+{
+#ifdef Q_OS_MACOS
+    launch({u"/usr/bin/open"_s, {u"/Applications/Docker.app"_s}, {}});
+#else
+    // Docker Desktop for Linux runs as a user service; a plain engine has nothing to open.
+    const QString systemctl = find(u"systemctl"_s);
+    if (systemctl.isEmpty())
+        return;
+    launch({systemctl, {u"--user"_s, u"start"_s, u"docker-desktop"_s}, {}});
 #endif
 }
 

@@ -22,12 +22,18 @@ struct Launch {
 std::optional<QString> editorURL();
 /// Opens `folder` with the editor; nothing when there is none.
 void openInEditor(const QString &folder);
-/// Opens a terminal in `folder`; nothing when no terminal is installed.
-void terminal(const QString &folder);
+/// The terminal application `terminal` opens (Terminal on macOS, `x-terminal-emulator` on PATH
+/// elsewhere); nothing when none is installed.
+std::optional<QString> terminalApp();
+/// Opens a terminal in `folder`; false when none is installed or it could not be started.
+bool terminal(const QString &folder);
 /// Opens a web address; nothing when the text is not a valid address.
 void url(const QString &text);
 /// Shows `path` in the file manager (its folder, on desktops that cannot select a file).
 void reveal(const QString &path);
+/// Starts Docker Desktop: the application at /Applications/Docker.app on macOS, its user
+/// service elsewhere. Whether it started is not reported; the next Docker probe tells.
+void dockerDesktop();
 
 /// Replaces what actually starts programs and opens addresses (tests record instead). An empty
 /// function puts the real launcher back.

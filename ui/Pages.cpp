@@ -2,9 +2,8 @@
 
 #include "app/AppState.h"
 #include "ui/CleanSheet.h"
-#include "ui/PlaceholderPage.h"
-#include "ui/PlaceholderTrayContent.h"
 #include "ui/Sidebar.h"
+#include "ui/hub/TrayContent.h"
 
 QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)
 {
@@ -18,5 +17,5 @@ QDialog *Pages::cleanSheet(const PageEnv &env, const PendingClean &pending, bool
 
 QWidget *Pages::trayContent(const PageEnv &env, std::function<void()> openWindow, QWidget *parent)
 {
-    return new PlaceholderTrayContent(env, std::move(openWindow), parent);
+    return new TrayContent(env, std::move(openWindow), parent);
 }

@@ -2,9 +2,14 @@
 
 #include "app/AppState.h"
 #include "ui/CategoryPage.h"
+#include "ui/HistoryPage.h"
 #include "ui/OverviewPage.h"
 #include "ui/Pages.h"
-#include "ui/PlaceholderPage.h"
+#include "ui/SettingsPage.h"
+#include "ui/hub/BuildsPage.h"
+#include "ui/hub/DevPage.h"
+#include "ui/hub/SimulatorsPage.h"
+#include "ui/hub/WorktreesPage.h"
 
 #include <algorithm>
 
@@ -22,25 +27,50 @@ QWidget *category(const PageEnv &env, const Selection &selection, QWidget *paren
     return new CategoryPage(env.state, selection.categoryId, parent);
 }
 
-QWidget *placeholder(const PageEnv &env, const Selection &selection, QWidget *parent)
+QWidget *builds(const PageEnv &env, const Selection &, QWidget *parent)
 {
-    return new PlaceholderPage(env, selection, parent);
+    return new BuildsPage(env, parent);
+}
+
+QWidget *dev(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new DevPage(env, parent);
+}
+
+QWidget *history(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new HistoryPage(env, parent);
+}
+
+QWidget *settings(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new SettingsPage(env, parent);
+}
+
+QWidget *worktrees(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new WorktreesPage(env.hub, parent);
+}
+
+QWidget *simulators(const PageEnv &env, const Selection &, QWidget *parent)
+{
+    return new SimulatorsPage(env.sims, parent);
 }
 
 const Section s_sections[] = {
     {Selection::Overview, u"overview", u"sparkles.rectangle.stack.fill", u"Ringkasan cleaner", SidebarPlace::Top,
      &Theme::overview, &overview},
     {Selection::Worktrees, u"worktrees", u"arrow.triangle.branch", u"Worktree", SidebarPlace::Work, &Theme::worktrees,
-     &placeholder},
+     &worktrees},
     {Selection::Builds, u"builds", u"shippingbox.fill", u"Build dan release", SidebarPlace::Work, &Theme::builds,
-     &placeholder},
-    {Selection::Dev, u"dev", u"gauge.with.dots.needle.67percent", u"Dev", SidebarPlace::Work, &Theme::dev, &placeholder},
-    {Selection::Simulators, u"simulators", u"iphone.gen3", u"Simulator", SidebarPlace::Work, &Theme::sims, &placeholder},
+     &builds},
+    {Selection::Dev, u"dev", u"gauge.with.dots.needle.67percent", u"Dev", SidebarPlace::Work, &Theme::dev, &dev},
+    {Selection::Simulators, u"simulators", u"iphone.gen3", u"Simulator", SidebarPlace::Work, &Theme::sims, &simulators},
     {Selection::Category, u"category-", {}, {}, SidebarPlace::Cleaning, nullptr, &category},
     {Selection::History, u"history", u"clock.arrow.circlepath", u"History", SidebarPlace::Bottom, &Theme::overview,
-     &placeholder},
+     &history},
     {Selection::Settings, u"settings", u"gearshape.fill", u"Settings", SidebarPlace::Bottom, &Theme::overview,
-     &placeholder},
+     &settings},
 };
 
 }

@@ -13,9 +13,8 @@
 #include "ui/TrayPanel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QSystemTrayIcon>
-
-#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,13 +24,6 @@ TidraApp::ShotHook &shotHook()
 {
     static TidraApp::ShotHook hook;
     return hook;
-}
-
-void shotPlaceholder(const QString &folder, const PageEnv &)
-{
-    const QByteArray line = (u"Tidra: the screenshot tour is not available in this build (folder "_s + folder + u").\n"_s).toUtf8();
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
 }
 
 }
@@ -67,9 +59,37 @@ TidraApp::TidraApp(const QStringList &args, const PageEnv &env, bool trayAvailab
     // way in, so closing it ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(!trayAvailable);
     connect(m_window.get(), &MainWindow::contentShown, this, &TidraApp::launch);
+    qApp->installEventFilter(this);
 }
 
 TidraApp::~TidraApp() = default;
+
+bool TidraApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Quit && watched == qApp && m_env.state.cleaning()) {
+        // Quitting now would drop the clean-up's result on the floor: what it already removed
+        // would be missing from the history and the scan cache would still list it.
+        event->ignore();
+        finishCleanThenQuit();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TidraApp::finishCleanThenQuit()
+{
+    if (m_quitPending)
+        return;
+    m_quitPending = true;
+    m_tray->hidePanel();
+    connect(&m_env.state, &AppState::cleaningChanged, this, [this] {
+        // The clean-up's end step has saved the scan cache and recorded the history entry by
+        // the time it announces that it stopped.
+        if (!m_env.state.cleaning())
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    m_env.state.stopClean();
+}
 
 void TidraApp::openWindow()
 {
@@ -88,8 +108,8 @@ void TidraApp::launch()
     m_env.hub.refreshLive();
     const LaunchPlan what = plan(m_args, m_env.state.cacheAge());
     if (what.shotFolder) {
-        const ShotHook &hook = shotHook();
-        (hook ? hook : shotPlaceholder)(*what.shotFolder, m_env);
+        if (const ShotHook &hook = shotHook())
+            hook(*what.shotFolder, m_env);
         return;
     }
     if (what.rescan)

@@ -42,7 +42,7 @@ public:
 
     /// Takes over the running application for the screenshot tour with its folder.
     using ShotHook = std::function<void(const QString &folder, const PageEnv &env)>;
-    /// Replaces the tour (nothing set: one line on standard output, and the window as it is).
+    /// Sets the tour (the program's entry does; nothing set: the window stays as it is).
     static void setShotHook(ShotHook hook);
 
     /// `trayAvailable`: whether the desktop shows tray icons. Without one, closing the window
@@ -58,10 +58,21 @@ public:
     /// The launch work: hub loads and live status, then the tour or the rescan rule and the
     /// monitor. Runs each time the window's content comes on screen; each step guards itself.
     void launch();
+    /// True once a quit has been asked for during a clean-up, until the application ends.
+    bool quitPending() const { return m_quitPending; }
+
+protected:
+    /// Every way of quitting (the panel's and the tray menu's "Keluar", closing the last window
+    /// without a tray, the desktop ending the session) reaches the application as one Quit event;
+    /// during a clean-up it is held back until the item in hand is done and recorded.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void finishCleanThenQuit();
+
     QStringList m_args;
     PageEnv m_env;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<TrayPanel> m_tray;
+    bool m_quitPending = false;
 };

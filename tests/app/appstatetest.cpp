@@ -4,10 +4,12 @@
 #include "app/AppState.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
+#include "engine/Removal.h"
 #include "engine/ScanSnapshot.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +36,33 @@ const CleanItem *itemAt(const AppState &state, const QString &categoryId, const 
     return nullptr;
 }
 
+/// A selected item that deletes the file at `relative` in `home`.
+CleanItem fileItem(const TempHome &home, const QString &relative, qint64 size)
+{
+    CleanItem i;
+    i.name = relative.section(u'/', -1);
+    i.path = home(relative);
+    i.size = size;
+    i.safety = Safety::Safe;
+    i.selected = true;
+    i.action = CleanAction::del();
+    return i;
+}
+
+/// Files "<folder>/f<i>" of `count` items, saved as the category's items in the scan cache.
+QList<CleanItem> plantFiles(const TempHome &home, ScanSnapshot &snap, const QString &categoryId, const QString &folder,
+                            int count)
+{
+    QList<CleanItem> items;
+    for (int i = 0; i < count; ++i) {
+        const QString relative = folder + u"/f%1"_s.arg(i);
+        home.write(relative, "x");
+        items.append(fileItem(home, relative, 1000 + i));
+    }
+    snap.items.insert(categoryId, items);
+    return items;
+}
+
 void scanAndWait(AppState &state, bool background = false)
 {
     state.scan(background);
@@ -54,6 +83,9 @@ private slots:
     void cacheRestoreDropsForbiddenPaths();
     void cleansExactlyTheConfirmedItems();
     void cleanReportsErrors();
+    void cleanUpRedrawsEachCategoryOnce();
+    void cleanUpStopsAfterTheItemInProgress_data();
+    void cleanUpStopsAfterTheItemInProgress();
     void confirmedItemsSurviveARescan();
     void scansAndCleanupsExcludeEachOther();
     void derivedFigures();
@@ -281,7 +313,15 @@ void AppStateTest::cleanReportsErrors()
     state.confirmClean(true);
     QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
 
-    QCOMPARE(steps, (QList<double>{0, 1.0 / 3, 2.0 / 3, 1}));
+    // Progress reaches the views on a tick, not per item: it starts at 0, only rises, each step a
+    // whole number of items, and ends at 1.
+    QVERIFY(steps.size() >= 2);
+    QCOMPARE(steps.first(), 0.0);
+    QCOMPARE(steps.last(), 1.0);
+    for (qsizetype i = 1; i < steps.size(); ++i) {
+        QVERIFY(steps.at(i) > steps.at(i - 1));
+        QVERIFY(QList<double>({1.0 / 3, 2.0 / 3, 1}).contains(steps.at(i)));
+    }
     QCOMPARE(state.errors().size(), 1);
     QVERIFY(state.errors().first().startsWith(u"b: "_s));
     QVERIFY(state.showErrors());
@@ -293,6 +333,130 @@ void AppStateTest::cleanReportsErrors()
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.first().count, 2);
     QCOMPARE(history.first().note, u"Cleaner (ke Trash)"_s);
+}
+
+// Many items in two categories, some failing: the cleaned ones leave their categories together at
+// the end (one redraw per category, not one per item), and the outcome is item by item exactly
+// what it would be one at a time: errors and history in work order, failures still listed.
+void AppStateTest::cleanUpRedrawsEachCategoryOnce()
+{
+    TempHome home;
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    constexpr int n = 150;
+    // Catalogue order: home comes before downloads, so it is cleaned first.
+    const QList<CleanItem> work = plantFiles(home, snap, u"home"_s, u"h"_s, n)
+                                  + plantFiles(home, snap, u"downloads"_s, u"Downloads/d"_s, n);
+    snap.save();
+    auto fails = [](const QString &path) { return path.endsWith(u"7"_s); };
+    Removal::setFailHook([fails](const QString &path) {
+        return fails(path) ? std::optional(u"tak boleh"_s) : std::nullopt;
+    });
+
+    AppState state;
+    state.start();
+    QSignalSpy category(&state, &AppState::categoryChanged);
+    QSignalSpy categories(&state, &AppState::categoriesChanged);
+    QList<double> steps;
+    connect(&state, &AppState::cleanProgressChanged, this, [&] { steps << state.cleanProgress(); });
+    state.requestClean(std::nullopt);
+    state.confirmClean(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 60000);
+
+    QCOMPARE(category.size(), 2);
+    QCOMPARE(category.at(0).first().toString(), u"home"_s);
+    QCOMPARE(category.at(1).first().toString(), u"downloads"_s);
+    QCOMPARE(categories.size(), 1);
+    QVERIFY(std::is_sorted(steps.cbegin(), steps.cend()));
+    QCOMPARE(steps.last(), 1.0);
+    QCOMPARE(state.cleanLabel(), work.last().name);
+
+    QStringList errors;
+    QList<HistoryItem> recorded;
+    qint64 freed = 0;
+    QStringList kept;
+    for (const CleanItem &item : work) {
+        const QString title = state.category(item.path.contains(u"/Downloads/"_s) ? u"downloads"_s : u"home"_s)->title;
+        if (fails(item.path)) {
+            errors << item.name + u": tak boleh"_s;
+            kept << item.path;
+            QVERIFY(QFileInfo::exists(item.path));
+        } else {
+            recorded.append({item.name, title, actionLabel(item, true), item.size});
+            freed += item.size;
+            QVERIFY(!QFileInfo::exists(item.path));
+        }
+    }
+    QCOMPARE(state.errors(), errors);
+    QVERIFY(state.showErrors());
+    QCOMPARE(*state.lastFreed(), freed);
+    QStringList listed;
+    for (const QString &id : {u"home"_s, u"downloads"_s})
+        for (const CleanItem &item : state.category(id)->items)
+            listed << item.path;
+    QCOMPARE(listed, kept);
+    const QList<HistoryEntry> history = History::all();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first().count, recorded.size());
+    QCOMPARE(history.first().freed, freed);
+    QCOMPARE(*history.first().items, recorded);
+    QStringList saved;
+    for (const QString &id : {u"home"_s, u"downloads"_s})
+        for (const CleanItem &item : ScanSnapshot::load()->items.value(id))
+            saved << item.path;
+    QCOMPARE(saved, kept);
+}
+
+void AppStateTest::cleanUpStopsAfterTheItemInProgress_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("asked to stop") << false;
+    QTest::newRow("state goes away") << true;   // quitting: nothing lost from the history
+}
+
+void AppStateTest::cleanUpStopsAfterTheItemInProgress()
+{
+    QFETCH(bool, quit);
+    TempHome home;
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    constexpr int n = 10, held = 3;
+    const QList<CleanItem> work = plantFiles(home, snap, u"home"_s, u"h"_s, n);
+    snap.save();
+    // The fourth item is held in progress until the test has asked the run to stop.
+    QSemaphore reached, go;
+    const QString heldPath = work.at(held).path;
+    Removal::setFailHook([&](const QString &path) -> std::optional<QString> {
+        if (path == heldPath) {
+            reached.release();
+            go.tryAcquire(1, quit ? 300 : 30000);   // the state's destructor waits for the item
+        }
+        return std::nullopt;
+    });
+
+    auto state = std::make_unique<AppState>();
+    state->start();
+    state->clean(std::nullopt, false);
+    QVERIFY(reached.tryAcquire(1, 30000));
+    if (quit) {
+        state.reset();
+    } else {
+        state->stopClean();
+        go.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->cleaning(), 30000);
+        QCOMPARE(state->cleanProgress(), double(held + 1) / n);
+        QCOMPARE(state->cleanLabel(), work.at(held).name);
+        QCOMPARE(*state->lastFreed(), 1000 + 1001 + 1002 + 1003);
+        QCOMPARE(state->category(u"home"_s)->items.size(), n - held - 1);
+        QVERIFY(state->errors().isEmpty());
+    }
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(QFileInfo::exists(work.at(i).path), i > held);
+    const QList<HistoryEntry> history = History::all();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first().count, held + 1);
+    QCOMPARE(history.first().items->last().name, work.at(held).name);
+    QCOMPARE(ScanSnapshot::load()->items.value(u"home"_s).size(), n - held - 1);
 }
 
 void AppStateTest::confirmedItemsSurviveARescan()

@@ -7,6 +7,7 @@
 #include "app/Updater.h"
 #include "engine/Prefs.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTest>
@@ -31,6 +32,7 @@ private slots:
     void langOption();
     void commandLine_data();
     void commandLine();
+    void selfCheckBeforeScan();
 };
 
 void EntryTest::pickFirstInTable_data()
@@ -110,6 +112,22 @@ void EntryTest::commandLine()
     QCOMPARE(tidra.exitStatus(), QProcess::NormalExit);
     QTEST(QString::fromUtf8(tidra.readAllStandardOutput()), "output");
     QTEST(tidra.exitCode(), "status");
+}
+
+void EntryTest::selfCheckBeforeScan()
+{
+    // The table's order decides, not the command line's: the cleaner self-check runs, no scan.
+    TempHome home;
+    QProcess tidra;
+    tidra.start(qEnvironmentVariable("TIDRA_BINARY"), {u"--scan"_s, u"--selftest"_s});
+    QVERIFY(tidra.waitForFinished(120000));
+    const QStringList lines = QString::fromUtf8(tidra.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 11);
+    for (const QString &line : lines.first(10))
+        QVERIFY2(line.startsWith(u"PASS "_s), qPrintable(line));
+    QCOMPARE(lines.last(), u"SEMUA LULUS"_s);
+    QCOMPARE(tidra.exitCode(), 0);
+    QCOMPARE(QDir(QDir::tempPath()).entryList({u"tidra-selftest-*"_s}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 TIDRA_TEST_GUILESS_MAIN(EntryTest)

@@ -78,6 +78,7 @@ private slots:
     void worktrees_data();
     void worktrees();
     void everyScannedItemPasses();
+    void scratchFolder();
 };
 
 void PathGuardTest::initTestCase()
@@ -248,6 +249,31 @@ void PathGuardTest::everyScannedItemPasses()
     QCOMPARE(kinds.size(), 6);   // every clean action
     QVERIFY(outsideWorktree);
     QCOMPARE(PathGuard::allowed(all).size(), all.size());
+}
+
+// A self-check's own folder in the temporary folder: what is inside it may go, the folder itself
+// and everything else outside the home still may not.
+void PathGuardTest::scratchFolder()
+{
+    TempHome home;
+    QTemporaryDir scratch;
+    const QString inside = scratch.path() + u"/a/b"_s;
+    const CleanItem worktree = worktreeItem(scratch.path() + u"/wt"_s, scratch.path() + u"/repo"_s);
+    QCOMPARE(PathGuard::refusal(inside).value_or(QString()), s_outside);
+
+    PathGuard::setScratchFolder(scratch.path());
+    QCOMPARE(PathGuard::refusal(inside), std::nullopt);
+    QCOMPARE(PathGuard::refusal(worktree), std::nullopt);   // no git asked
+    QCOMPARE(PathGuard::refusal(scratch.path()).value_or(QString()), s_outside);
+    QCOMPARE(PathGuard::refusal(QFileInfo(scratch.path()).path() + u"/other"_s).value_or(QString()), s_outside);
+
+    // A folder around the home would open everything beside it: not taken.
+    const QString around = QFileInfo(home.path()).path();
+    PathGuard::setScratchFolder(around);
+    QCOMPARE(PathGuard::refusal(around + u"/other"_s).value_or(QString()), s_outside);
+
+    PathGuard::setScratchFolder(std::nullopt);
+    QCOMPARE(PathGuard::refusal(inside).value_or(QString()), s_outside);
 }
 
 TIDRA_TEST_GUILESS_MAIN(PathGuardTest)

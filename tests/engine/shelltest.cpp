@@ -16,6 +16,7 @@ private slots:
     void run();
     void timeLimit_data();
     void timeLimit();
+    void defaultLimitAndStubbornTools();
     void largeOutput();
     void workingFolder();
     void seam();
@@ -67,6 +68,24 @@ void ShellTest::timeLimit()
     QCOMPARE(r.status, status);
     QVERIFY(r.out.startsWith(u"start\n"_s));
     QCOMPARE(r.out.contains(u"end"_s), status == 0);
+}
+
+void ShellTest::defaultLimitAndStubbornTools()
+{
+    // A tool that ignores the polite signal is killed shortly after its limit.
+    QElapsedTimer t;
+    t.start();
+    Shell::Result r = Shell::run(u"/bin/sh"_s, {u"-c"_s, u"trap '' TERM; echo start; while :; do sleep 0.1; done"_s}, false, {}, 0.5);
+    QCOMPARE(r.status, 9);
+    QVERIFY(r.out.startsWith(u"start\n"_s));
+    QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
+
+    // A run that sets no limit takes the default one; its own limit wins over it.
+    Shell::setDefaultTimeout(0.5);
+    QCOMPARE(Shell::run(u"/bin/sh"_s, {u"-c"_s, u"sleep 5; echo end"_s}).status, 15);
+    QCOMPARE(Shell::run(u"/bin/sh"_s, {u"-c"_s, u"sleep 1; echo end"_s}, false, {}, 3).status, 0);
+    Shell::setDefaultTimeout(0);
+    QCOMPARE(Shell::run(u"/bin/sh"_s, {u"-c"_s, u"sleep 1; echo end"_s}).out, u"end\n"_s);
 }
 
 void ShellTest::largeOutput()

@@ -49,6 +49,7 @@ private slots:
     void invalidate_data();
     void invalidate();
     void invalidateUnrelatedWritesNothing();
+    void batchSavesOnceAtItsEnd();
     void badFileIsEmpty_data();
     void badFileIsEmpty();
     void readBackFromFile();
@@ -87,11 +88,15 @@ void SizeCacheTest::invalidate_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("kept");
+    // Besides the kept paths of each row, "/u/p/a.x" and "/u/p/a0" (sorting just before and just
+    // after the paths inside "/u/p/a") and "/" are never related to any of them.
     QTest::newRow("folder") << u"/u/p/a"_s << QStringList{u"/u/p/ab"_s, u"/u/q"_s, u"/u/p/"_s};
-    QTest::newRow("inside") << u"/u/p/a/x"_s << QStringList{u"/u/p/ab"_s, u"/u/q"_s, u"/u/p/"_s};
+    QTest::newRow("inside") << u"/u/p/a/x"_s << QStringList{u"/u/p/ab"_s, u"/u/q"_s, u"/u/p/"_s, u"/u/p/a/y"_s};
     // Keys are plain texts: "/u/p/" is not another way of writing "/u/p", only a path inside it.
-    QTest::newRow("trailing slash") << u"/u/p/"_s << QStringList{u"/u/p/a"_s, u"/u/p/a/x"_s, u"/u/p/ab"_s, u"/u/q"_s};
-    QTest::newRow("sibling prefix") << u"/u/p/ab"_s << QStringList{u"/u/p/a"_s, u"/u/p/a/x"_s, u"/u/q"_s, u"/u/p/"_s};
+    QTest::newRow("trailing slash") << u"/u/p/"_s
+                                    << QStringList{u"/u/p/a"_s, u"/u/p/a/x"_s, u"/u/p/a/y"_s, u"/u/p/ab"_s, u"/u/q"_s};
+    QTest::newRow("sibling prefix") << u"/u/p/ab"_s
+                                    << QStringList{u"/u/p/a"_s, u"/u/p/a/x"_s, u"/u/p/a/y"_s, u"/u/q"_s, u"/u/p/"_s};
 }
 
 void SizeCacheTest::invalidate()
@@ -99,7 +104,9 @@ void SizeCacheTest::invalidate()
     QFETCH(QString, path);
     QFETCH(QStringList, kept);
     TempHome home;
-    const QStringList all{u"/u/p/a"_s, u"/u/p/a/x"_s, u"/u/p"_s, u"/u/p/ab"_s, u"/u/q"_s, u"/u/p/"_s};
+    const QStringList all{u"/u/p/a"_s, u"/u/p/a/x"_s, u"/u/p/a/y"_s, u"/u/p"_s, u"/u/p/ab"_s, u"/u/q"_s,
+                          u"/u/p/"_s, u"/u/p/a.x"_s, u"/u/p/a0"_s, u"/"_s};
+    kept << u"/u/p/a.x"_s << u"/u/p/a0"_s << u"/"_s;
     SizeMap sizes;
     for (const QString &p : all)
         sizes.insert(p, 1);
@@ -126,6 +133,29 @@ void SizeCacheTest::invalidateUnrelatedWritesNothing()
     SizeCache::flush();
     QVERIFY(QFile::exists(Store::path(u"size-cache.json"_s)));
     QVERIFY(fileContent().isEmpty());
+}
+
+// A clean-up drops entries item by item inside one batch: every lookup sees each change at once,
+// and the file is written when the batch ends, without a flush.
+void SizeCacheTest::batchSavesOnceAtItsEnd()
+{
+    TempHome home;
+    const QString file = Store::path(u"size-cache.json"_s);
+    SizeCache::put({{u"/u/a"_s, 1}, {u"/u/b"_s, 2}, {u"/u/c"_s, 3}});
+    SizeCache::flush();
+    QVERIFY(QFile::remove(file));
+    {
+        const SizeCache::Batch batch;
+        SizeCache::invalidate(u"/u/a"_s);
+        SizeCache::put({{u"/u/d"_s, 4}});
+        SizeCache::invalidate(u"/u/b"_s);
+        QCOMPARE(SizeCache::any({u"/u/a"_s, u"/u/b"_s, u"/u/c"_s, u"/u/d"_s}),
+                 (SizeMap{{u"/u/c"_s, 3}, {u"/u/d"_s, 4}}));
+        QTest::qWait(200);   // time enough for the background writer, were it started
+        QVERIFY(!QFile::exists(file));
+    }
+    QTRY_VERIFY(QFile::exists(file));
+    QCOMPARE(fileContent().keys(), (QStringList{u"/u/c"_s, u"/u/d"_s}));
 }
 
 void SizeCacheTest::badFileIsEmpty_data()

@@ -54,10 +54,12 @@ private slots:
 
     void terminalAndAddresses()
     {
-        Opener::terminal(u"/w/a"_s);
+        QVERIFY(!Opener::terminalApp());
+        QVERIFY(!Opener::terminal(u"/w/a"_s));
         QVERIFY(m_launched.isEmpty());   // no terminal installed: nothing happens
         m_installed.insert(u"x-terminal-emulator"_s, u"/usr/bin/x-terminal-emulator"_s);
-        Opener::terminal(u"/w/a; rm -rf ~"_s);
+        QCOMPARE(Opener::terminalApp(), u"/usr/bin/x-terminal-emulator"_s);
+        QVERIFY(Opener::terminal(u"/w/a; rm -rf ~"_s));
         QCOMPARE(m_launched.size(), 1);
         QCOMPARE(m_launched.first().cwd, u"/w/a; rm -rf ~"_s);
         QVERIFY(m_launched.first().args.isEmpty());

@@ -5,6 +5,7 @@
 #include "engine/DiskUsage.h"
 #include "engine/ItemMeta.h"
 #include "engine/Lang.h"
+#include "engine/PathGuard.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
 #include "engine/SettingsStore.h"
@@ -127,6 +128,8 @@ void TestSeal::reset()
     Removal::setFailHook({});
     DiskUsage::setTestHooks({});
     Shell::clearOverrides();
+    Shell::setDefaultTimeout(0);
+    PathGuard::setScratchFolder(std::nullopt);
     {
         QMutexLocker locker(&lock());
         for (const QString &key : s.program.keys())

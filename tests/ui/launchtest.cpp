@@ -190,31 +190,22 @@ void LaunchTest::trayKeepsTheApplication()
 void LaunchTest::builtProgramOpensTheWindow_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QString>("output");
-    QTest::newRow("no option") << QStringList{} << QString();
-    QTest::newRow("unknown options") << QStringList{u"--scan=1"_s, u"--lang"_s, u"en"_s, u"--CHECK-UPDATE"_s} << QString();
-    QTest::newRow("tour without its tool") << QStringList{u"--shot"_s, u"/tmp/tidra-shots"_s}
-                                           << u"Tidra: the screenshot tour is not available in this build (folder /tmp/tidra-shots).\n"_s;
+    QTest::newRow("no option") << QStringList{};
+    QTest::newRow("unknown options") << QStringList{u"--scan=1"_s, u"--lang"_s, u"en"_s, u"--CHECK-UPDATE"_s};
 }
 
 void LaunchTest::builtProgramOpensTheWindow()
 {
     QFETCH(QStringList, args);
-    QFETCH(QString, output);
     TempHome home;   // the child inherits the scratch home
     SettingsStore(home(u".config/Tidra/settings.json"_s)).setBool(Prefs::checkUpdates.key(), false);
     QProcess tidra;
     tidra.start(qEnvironmentVariable("TIDRA_BINARY"), args);
     QVERIFY(tidra.waitForStarted());
-    // A loaded machine can take seconds to start a sanitized build: wait for the line itself.
-    QString printed;
-    if (!output.isEmpty())
-        QTRY_VERIFY_WITH_TIMEOUT((printed += QString::fromUtf8(tidra.readAllStandardOutput())).endsWith(u'\n'), 30000);
-    // A window application stays up until it is told to quit.
+    // A window application stays up until it is told to quit, and prints nothing.
     QVERIFY(!tidra.waitForFinished(3000));
     QCOMPARE(tidra.state(), QProcess::Running);
-    printed += QString::fromUtf8(tidra.readAllStandardOutput());
-    QCOMPARE(printed, output);
+    QCOMPARE(tidra.readAllStandardOutput(), QByteArray());
     tidra.kill();
     QVERIFY(tidra.waitForFinished(10000));
 }

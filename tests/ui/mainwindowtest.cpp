@@ -145,12 +145,12 @@ void MainWindowTest::pageForSelection_data()
     // overview will do until then).
     QTest::addColumn<QString>("pageClass");
     QTest::addColumn<QString>("theme");
-    QTest::newRow("worktrees") << int(Selection::Worktrees) << QString() << QString() << Theme::worktrees().id;
-    QTest::newRow("builds") << int(Selection::Builds) << QString() << QString() << Theme::builds().id;
-    QTest::newRow("dev") << int(Selection::Dev) << QString() << QString() << Theme::dev().id;
-    QTest::newRow("simulators") << int(Selection::Simulators) << QString() << QString() << Theme::sims().id;
-    QTest::newRow("settings") << int(Selection::Settings) << QString() << QString() << Theme::overview().id;
-    QTest::newRow("history") << int(Selection::History) << QString() << QString() << Theme::overview().id;
+    QTest::newRow("worktrees") << int(Selection::Worktrees) << QString() << u"WorktreesPage"_s << Theme::worktrees().id;
+    QTest::newRow("builds") << int(Selection::Builds) << QString() << u"BuildsPage"_s << Theme::builds().id;
+    QTest::newRow("dev") << int(Selection::Dev) << QString() << u"DevPage"_s << Theme::dev().id;
+    QTest::newRow("simulators") << int(Selection::Simulators) << QString() << u"SimulatorsPage"_s << Theme::sims().id;
+    QTest::newRow("settings") << int(Selection::Settings) << QString() << u"SettingsPage"_s << Theme::overview().id;
+    QTest::newRow("history") << int(Selection::History) << QString() << u"HistoryPage"_s << Theme::overview().id;
     QTest::newRow("category") << int(Selection::Category) << u"xcode"_s << u"CategoryPage"_s << u"xcode"_s;
     QTest::newRow("unknown category") << int(Selection::Category) << u"nope"_s << u"CategoryPage"_s << Theme::overview().id;
 }

@@ -1,0 +1,286 @@
+#include "ui/HistoryPage.h"
+
+#include "app/AppState.h"
+#include "app/HistoryLog.h"
+#include "engine/ByteFormat.h"
+#include "engine/Lang.h"
+#include "engine/Saturating.h"
+#include "ui/FilterChip.h"
+#include "ui/Fonts.h"
+#include "ui/Glyph.h"
+#include "ui/HistoryChart.h"
+#include "ui/HistoryDayList.h"
+#include "ui/MessageBlock.h"
+#include "ui/PageScroll.h"
+#include "ui/Pages.h"
+#include "ui/Palette.h"
+#include "ui/Panel.h"
+#include "ui/PillButton.h"
+#include "ui/SectionHeader.h"
+#include "ui/Spinner.h"
+#include "ui/TextLabel.h"
+#include "ui/Tr.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr int kSide = 32;
+
+// The range chips, and the date controls after them while both fit on one row; when they do not
+// (long counts, the longer Malay texts, a picked day's extra button) the date controls take a
+// second row at the right, so nothing is ever pushed out of the page.
+class ControlsBar final : public QWidget
+{
+public:
+    explicit ControlsBar(QWidget *parent)
+        : QWidget(parent)
+        , m_chips(new QWidget(this))
+        , m_dates(new QWidget(this))
+    {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(kSide, 0, kSide, 12);
+        column->setSpacing(8);
+        m_first = new QHBoxLayout;
+        m_first->setSpacing(8);
+        m_first->addWidget(m_chips);
+        m_first->addStretch(1);
+        m_first->addWidget(m_dates);
+        m_second = new QHBoxLayout;
+        m_second->setSpacing(8);
+        m_second->addStretch(1);
+        column->addLayout(m_first);
+        column->addLayout(m_second);
+        for (QWidget *w : {m_chips, m_dates}) {
+            auto *row = new QHBoxLayout(w);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(8);
+        }
+    }
+    QHBoxLayout *chipRow() const { return static_cast<QHBoxLayout *>(m_chips->layout()); }
+    QHBoxLayout *dateRow() const { return static_cast<QHBoxLayout *>(m_dates->layout()); }
+    QWidget *chips() const { return m_chips; }
+    QWidget *dates() const { return m_dates; }
+
+    /// Puts the date controls where they fit; call when either part changes width.
+    void place()
+    {
+        const int room = width() - 2 * kSide;
+        const bool oneRow = m_chips->sizeHint().width() + 24 + m_dates->sizeHint().width() <= room;
+        QHBoxLayout *target = oneRow ? m_first : m_second;
+        if (target->indexOf(m_dates) >= 0)
+            return;
+        (oneRow ? m_second : m_first)->removeWidget(m_dates);
+        target->addWidget(m_dates);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    QWidget *m_chips, *m_dates;
+    QHBoxLayout *m_first, *m_second;
+};
+
+// `inner` in the middle of a page-sized widget.
+QWidget *centred(QWidget *inner, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(kSide, 0, kSide, 40);
+    column->addStretch(1);
+    column->addWidget(inner, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+}
+
+HistoryPage::HistoryPage(const PageEnv &env, QWidget *parent)
+    : QWidget(parent)
+    , m_history(env.history)
+    , m_reload(this, [this] { reload(); })
+{
+    setObjectName(u"historyPage"_s);
+    m_header = new SectionHeader(u"clock.arrow.circlepath"_s, u"History"_s, u"Apa yang di-clean, bila, dan berapa GB."_s,
+                                 Palette::themeGlow(Theme::overview()), std::nullopt, std::nullopt, this);
+    m_header->setObjectName(u"historyHeader"_s);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(u"historyStack"_s);
+    m_loading = centred(new Spinner(Spinner::Large), m_stack);
+    m_loading->setObjectName(u"historyLoading"_s);
+    m_empty = centred(new MessageBlock(u"clock"_s, u"Belum ada history"_s,
+                                       u"Setiap clean-up, buang worktree dan tindakan simulator akan direkod di sini."_s),
+                      m_stack);
+    m_empty->setObjectName(u"historyEmpty"_s);
+    m_main = new QWidget(m_stack);
+    m_main->setObjectName(u"historyMain"_s);
+    auto *main = new QVBoxLayout(m_main);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+    main->addWidget(buildControls());
+    main->addWidget(buildBody(), 1);
+    for (QWidget *w : {m_loading, m_empty, m_main})
+        m_stack->addWidget(w);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_stack, 1);
+
+    // Clean-ups, worktree removals and simulator actions all reach the log; a clean-up's end
+    // also moves the state's flags, which the log has seen by the time the queued reload runs.
+    connect(&m_history, &HistoryLog::historyChanged, this, [this] { m_reload.request(); });
+    connect(&env.state, &AppState::cleaningChanged, this, [this] { m_reload.request(); });
+    connect(&env.state, &AppState::cleanResultChanged, this, [this] { m_reload.request(); });
+    connect(&Lang::shared(), &Lang::codeChanged, this, &HistoryPage::refresh);
+
+    reload();
+}
+
+QWidget *HistoryPage::buildControls()
+{
+    auto *bar = new ControlsBar(m_main);
+    bar->setObjectName(u"historyControls"_s);
+    m_controls = bar;
+    for (HistoryRange range : HistoryRanges::all()) {
+        auto *chip = new FilterChip(HistoryRanges::label(range), 0, false, bar->chips());
+        chip->setObjectName(u"range-"_s + QString::number(int(range)));
+        connect(chip, &QAbstractButton::clicked, this, [this, range] { change([range](HistoryModel &m) { m.chooseRange(range); }); });
+        bar->chipRow()->addWidget(chip);
+        m_chips.append(chip);
+    }
+
+    QWidget *dates = bar->dates();
+    bar->dateRow()->addWidget(textLabel(u"Tarikh tertentu"_s, Fonts::system(12.5), 0.7, dates));
+    m_picker = new QDateEdit(dates);
+    m_picker->setObjectName(u"dayPicker"_s);
+    m_picker->setCalendarPopup(true);
+    m_picker->setDisplayFormat(u"d MMM yyyy"_s);
+    m_picker->setFont(Fonts::system(12.5));
+    const auto pick = [this](const QDate &day) { change([day](HistoryModel &m) { m.pickDay(day); }); };
+    connect(m_picker, &QDateEdit::dateChanged, this, pick);
+    // Choosing the day already shown (today, before any day is picked) changes no date.
+    connect(m_picker->calendarWidget(), &QCalendarWidget::clicked, this, pick);
+    bar->dateRow()->addWidget(m_picker);
+
+    m_clearDay = new PillButton(u"Semua tarikh"_s, u"xmark"_s, false, Palette::pillTint, dates);
+    m_clearDay->setObjectName(u"clearDay"_s);
+    connect(m_clearDay, &QAbstractButton::clicked, this, [this] { change([](HistoryModel &m) { m.clearDay(); }); });
+    bar->dateRow()->addWidget(m_clearDay);
+    return bar;
+}
+
+QWidget *HistoryPage::buildBody()
+{
+    auto *content = new QWidget;
+    content->setObjectName(u"historyContent"_s);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(kSide, 0, kSide, 24);
+    column->setSpacing(14);
+
+    m_chartPanel = new Panel(content);
+    m_chartPanel->setObjectName(u"chartPanel"_s);
+    m_chartPanel->content()->setSpacing(8);
+    m_chartPanel->addWidget(textLabel(u"GB dibebaskan setiap hari"_s, Fonts::system(15, QFont::DemiBold), 1.0, m_chartPanel));
+    m_chart = new HistoryChart(m_chartPanel);
+    m_chartPanel->addWidget(m_chart);
+    column->addWidget(m_chartPanel);
+
+    m_summaryPanel = new Panel(content);
+    m_summaryPanel->setObjectName(u"pickedSummary"_s);
+    auto *summary = new QHBoxLayout;
+    summary->setSpacing(12);
+    summary->addWidget(new Glyph(u"calendar"_s, 20, 1.0, m_summaryPanel));
+    m_summary = textLabel(Fonts::system(15, QFont::DemiBold), 1.0, m_summaryPanel);
+    m_summary->setObjectName(u"pickedSummaryText"_s);
+    m_summary->setWordWrap(true);
+    summary->addWidget(m_summary, 1);
+    m_summaryPanel->addLayout(summary);
+    column->addWidget(m_summaryPanel);
+
+    m_days = new HistoryDayList(content);
+    connect(m_days, &HistoryDayList::dayToggled, this,
+            [this](const QDate &day) { change([day](HistoryModel &m) { m.toggleDay(day); }, false); });
+    column->addWidget(m_days);
+    column->addStretch(1);
+
+    m_scroll = pageScroll(content, m_main);
+    m_scroll->setObjectName(u"historyScroll"_s);
+    return m_scroll;
+}
+
+void HistoryPage::reload()
+{
+    // Until the log has read the file, a few fresh appends are not the history: wait for it.
+    if (!m_history.loaded())
+        return refresh();
+    m_model.reload(m_history.entries());
+    refresh();
+}
+
+void HistoryPage::change(const std::function<void(HistoryModel &)> &action, bool toTop)
+{
+    action(m_model);
+    refresh();
+    // Another range or day is another list: it starts at its top, where its summary is.
+    if (toTop)
+        m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void HistoryPage::refresh()
+{
+    const QList<DaySummary> days = m_model.days();
+    qint64 total = 0;
+    for (const DaySummary &d : days)
+        total = Saturating::addBytes(total, d.freed());
+    const bool any = !m_model.entries().isEmpty();
+    m_header->setTrailing(any ? std::optional(formatBytes(total)) : std::nullopt, m_model.headerNote());
+
+    if (m_model.firstLoad()) {
+        m_stack->setCurrentWidget(m_loading);
+    } else if (!any) {
+        m_stack->setCurrentWidget(m_empty);
+    } else {
+        m_stack->setCurrentWidget(m_main);
+        const QList<HistoryRange> ranges = HistoryRanges::all();
+        for (qsizetype i = 0; i < ranges.size(); ++i) {
+            m_chips.at(i)->setCount(m_model.chipCount(ranges.at(i)));
+            m_chips.at(i)->setSelected(m_model.chipSelected(ranges.at(i)));
+        }
+        {
+            const QSignalBlocker quiet(m_picker);
+            m_picker->setMaximumDate(m_model.latestDay());
+            m_picker->setDate(m_model.pickerValue());
+        }
+        m_clearDay->setVisible(m_model.picked().has_value());
+        static_cast<ControlsBar *>(m_controls)->place();
+
+        m_chartPanel->setVisible(m_model.showsChart());
+        if (m_model.showsChart())
+            m_chart->setPoints(m_model.chartDays());
+        m_summaryPanel->setVisible(m_model.picked().has_value());
+        m_summary->setText(Tr::text(m_model.pickedSummary()));
+        QList<bool> open;
+        open.reserve(days.size());
+        for (const DaySummary &d : days)
+            open.append(m_model.isOpen(d.day));
+        m_days->setDays(days, open);
+    }
+    emit refreshed();
+}

@@ -1,0 +1,96 @@
+#include "ui/hub/SimGroupPanel.h"
+
+#include "engine/ByteFormat.h"
+#include "ui/Chip.h"
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+#include "ui/Panel.h"
+#include "ui/TextLabel.h"
+#include "ui/Tr.h"
+#include "ui/hub/SimDeviceRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+SimGroupPanel::SimGroupPanel(QWidget *parent)
+    : QWidget(parent)
+    , m_panel(new Panel(this))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_panel);
+    m_panel->content()->setSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    m_title = textLabel(Fonts::system(15, QFont::DemiBold), 1.0, m_panel);
+    m_title->setObjectName(u"groupName"_s);
+    m_count = new Chip(QString(), Palette::text, m_panel);
+    m_count->setObjectName(u"deviceCount"_s);
+    m_size = new Chip(QString(), Palette::text, m_panel);
+    m_size->setObjectName(u"groupSize"_s);
+    header->addWidget(m_title);
+    header->addWidget(m_count);
+    header->addWidget(m_size);
+    header->addStretch(1);
+    m_panel->addLayout(header);
+
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(8);
+    m_panel->addLayout(m_rowsLayout);
+}
+
+void SimGroupPanel::set(const SimGroup &group, bool busy)
+{
+    m_name = group.name;
+    setObjectName(u"group:"_s + group.name);
+    const QString title = Tr::text(group.name);
+    if (m_title->text() != title)
+        m_title->setText(title);
+    m_count->setText(QString::number(group.devices.size()) + u" peranti"_s);
+    m_size->setText(group.sized ? formatBytes(group.size) : u"..."_s);
+
+    QHash<QString, SimDeviceRow *> previous;
+    previous.swap(m_rows);
+    QList<SimDeviceRow *> order;
+    for (const SimDevice &d : group.devices) {
+        SimDeviceRow *row = previous.take(d.udid);
+        if (!row) {
+            row = new SimDeviceRow(m_panel);
+            connect(row, &SimDeviceRow::eraseRequested, this, &SimGroupPanel::eraseRequested);
+            connect(row, &SimDeviceRow::deleteRequested, this, &SimGroupPanel::deleteRequested);
+        }
+        row->set(d, busy);
+        m_rows.insert(d.udid, row);
+        order.append(row);
+    }
+    for (SimDeviceRow *gone : std::as_const(previous)) {
+        m_rowsLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (m_rowsLayout->indexOf(order.at(i)) != i) {
+            m_rowsLayout->removeWidget(order.at(i));
+            m_rowsLayout->insertWidget(int(i), order.at(i));
+        }
+        order.at(i)->show();
+    }
+}
+
+QString SimGroupPanel::shownSize() const
+{
+    return Tr::text(m_size->text());
+}
+
+QList<SimDeviceRow *> SimGroupPanel::rows() const
+{
+    QList<SimDeviceRow *> list;
+    for (int i = 0; i < m_rowsLayout->count(); ++i)
+        if (auto *row = qobject_cast<SimDeviceRow *>(m_rowsLayout->itemAt(i)->widget()))
+            list.append(row);
+    return list;
+}

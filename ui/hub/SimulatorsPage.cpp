@@ -1,0 +1,392 @@
+#include "ui/hub/SimulatorsPage.h"
+
+#include "engine/ByteFormat.h"
+#include "engine/Saturating.h"
+#include "hub/SimState.h"
+#include "ui/Chip.h"
+#include "ui/Fonts.h"
+#include "ui/IconButton.h"
+#include "ui/Palette.h"
+#include "ui/Panel.h"
+#include "ui/PillButton.h"
+#include "ui/SectionHeader.h"
+#include "ui/Shade.h"
+#include "ui/Spinner.h"
+#include "ui/TextLabel.h"
+#include "ui/ThinScrollBar.h"
+#include "ui/Tr.h"
+#include "ui/hub/BarLayout.h"
+#include "ui/ClampedText.h"
+#include "ui/hub/Confirmation.h"
+#include "ui/hub/SimGroupPanel.h"
+#include "ui/hub/SimGroups.h"
+#include "ui/hub/SimRuntimeRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr int kSide = 32;
+
+QWidget *transparent(QWidget *w)
+{
+    w->setAutoFillBackground(false);
+    return w;
+}
+
+// A page of the content area with one centred column.
+QVBoxLayout *centredColumn(QWidget *page, int spacing)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(kSide, 0, kSide, 0);
+    outer->setSpacing(spacing);
+    outer->addStretch(1);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(spacing);
+    outer->addLayout(column);
+    outer->addStretch(1);
+    return column;
+}
+
+void setPill(PillButton *pill, bool enabled)
+{
+    pill->setEnabled(enabled);
+    pill->setOpacity(enabled ? 1.0 : 0.5);
+}
+}
+
+SimulatorsPage::SimulatorsPage(SimState &sims, QWidget *parent)
+    : QWidget(parent)
+    , m_sims(sims)
+    , m_refresh(this, [this] { refresh(); })
+{
+    setObjectName(u"simulatorsPage"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header = new SectionHeader(u"iphone.gen3"_s, u"Simulator"_s,
+                                 u"Data peranti dan runtime iOS. Biasanya yang paling besar di Mac developer."_s,
+                                 Palette::themeGlow(Theme::sims()), std::nullopt, std::nullopt, this);
+    m_header->setObjectName(u"simulatorsHeader"_s);
+    layout->addWidget(m_header);
+    layout->addWidget(buildContent(), 1);
+    layout->addWidget(buildBottomBar());
+
+    auto later = [this] { m_refresh.request(); };
+    for (auto changed : {&SimState::devicesChanged, &SimState::runtimesChanged, &SimState::loadingChanged,
+                         &SimState::busyChanged, &SimState::messageChanged, &SimState::loadedChanged,
+                         &SimState::toolMissingChanged})
+        connect(&m_sims, changed, this, later);
+    refresh();
+}
+
+void SimulatorsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first visit loads; later ones show the lists as they are.
+    if (!m_sims.loaded())
+        m_sims.refresh();
+}
+
+QWidget *SimulatorsPage::buildContent()
+{
+    m_content = new QStackedWidget(this);
+    m_content->setObjectName(u"content"_s);
+
+    m_loadingPage = new QWidget(m_content);
+    m_loadingPage->setObjectName(u"loading"_s);
+    QVBoxLayout *loading = centredColumn(m_loadingPage, 12);
+    loading->addWidget(new Spinner(Spinner::Large, m_loadingPage), 0, Qt::AlignHCenter);
+    loading->addWidget(textLabel(u"Membaca simulator"_s, Fonts::system(14), 0.7, m_loadingPage), 0, Qt::AlignHCenter);
+    m_content->addWidget(m_loadingPage);
+
+    m_notFoundPage = new QWidget(m_content);
+    m_notFoundPage->setObjectName(u"notFound"_s);
+    QLabel *notFound = textLabel(u"Xcode simulator tak dijumpai."_s, Fonts::system(14), 0.7, m_notFoundPage);
+    notFound->setWordWrap(true);
+    notFound->setAlignment(Qt::AlignCenter);
+    centredColumn(m_notFoundPage, 12)->addWidget(notFound);
+    m_content->addWidget(m_notFoundPage);
+
+    auto *scroll = new QScrollArea(m_content);
+    scroll->setObjectName(u"list"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThinScrollBar(scroll));
+    scroll->setWidgetResizable(true);
+    transparent(scroll);
+    transparent(scroll->viewport());
+    auto *column = new QWidget;
+    m_listLayout = new QVBoxLayout(column);
+    m_listLayout->setContentsMargins(kSide, 0, kSide, 16);
+    m_listLayout->setSpacing(14);
+    m_listLayout->addWidget(buildRuntimesPanel(column));
+    m_listLayout->addStretch(1);
+    scroll->setWidget(column);
+    column->setAutoFillBackground(false);   // setWidget() turned it on
+    m_listPage = scroll;
+    m_content->addWidget(m_listPage);
+    return m_content;
+}
+
+QWidget *SimulatorsPage::buildRuntimesPanel(QWidget *parent)
+{
+    auto *panel = new Panel(parent);
+    panel->setObjectName(u"runtimes"_s);
+    panel->content()->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    header->addWidget(textLabel(u"Runtime"_s, Fonts::system(15, QFont::DemiBold), 1.0, panel));
+    m_runtimesSize = new Chip(QString(), Palette::text, panel);
+    m_runtimesSize->setObjectName(u"runtimesSize"_s);
+    header->addWidget(m_runtimesSize);
+    header->addStretch(1);
+    header->addWidget(textLabel(u"Boleh di-download semula dari Xcode"_s, Fonts::system(11.5), 0.55, panel));
+    panel->addLayout(header);
+    m_noRuntimes = textLabel(u"Tiada runtime berasingan."_s, Fonts::system(13), 0.65, panel);
+    m_noRuntimes->setObjectName(u"noRuntimes"_s);
+    panel->addWidget(m_noRuntimes);
+    m_runtimeRowsLayout = new QVBoxLayout;
+    m_runtimeRowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_runtimeRowsLayout->setSpacing(8);
+    panel->addLayout(m_runtimeRowsLayout);
+    return panel;
+}
+
+// The status (spinner and "Sedang berjalan", or the last result) and the bar's four buttons.
+QWidget *SimulatorsPage::buildBottomBar()
+{
+    auto *bar = new Shade(this);
+    bar->setObjectName(u"bottomBar"_s);
+    auto *layout = new BarLayout(bar);
+    layout->setContentsMargins(kSide, 16, kSide, 16);
+    layout->setSpacing(10);
+
+    m_status = new QWidget(bar);
+    m_status->setObjectName(u"status"_s);
+    auto *status = new QHBoxLayout(m_status);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(10);
+    m_spinner = new Spinner(Spinner::Small, m_status);
+    m_spinner->setObjectName(u"busySpinner"_s);
+    status->addWidget(m_spinner);
+    m_running = textLabel(u"Sedang berjalan"_s, Fonts::system(12.5), 0.8, m_status);
+    m_running->setObjectName(u"running"_s);
+    status->addWidget(m_running);
+    m_message = new ClampedText(Fonts::system(12.5), Palette::white(0.85), 2, Qt::ElideRight, m_status);
+    m_message->setObjectName(u"message"_s);
+    status->addWidget(m_message, 1);
+    status->addStretch(0);
+    layout->setLeading(m_status);
+
+    m_rescan = new IconButton(u"arrow.clockwise"_s, u"Scan semula"_s, bar);
+    m_rescan->setObjectName(u"rescan"_s);
+    connect(m_rescan, &QAbstractButton::clicked, this, [this] { m_sims.refresh(); });
+    layout->addTrailing(m_rescan);
+
+    m_shutdown = new PillButton(QString(), u"power"_s, false, Palette::pillTint, bar);
+    m_shutdown->setObjectName(u"shutdownAll"_s);
+    connect(m_shutdown, &QAbstractButton::clicked, this, [this] { m_sims.shutdownAll(); });
+    layout->addTrailing(m_shutdown);
+
+    m_deleteUnavailable = new PillButton(QString(), u"trash"_s, false, Palette::pillTint, bar);
+    m_deleteUnavailable->setObjectName(u"deleteUnavailable"_s);
+    connect(m_deleteUnavailable, &QAbstractButton::clicked, this, &SimulatorsPage::askDeleteUnavailable);
+    layout->addTrailing(m_deleteUnavailable);
+
+    m_eraseAll = new PillButton(QString(), u"sparkles"_s, true, Palette::themeA(Theme::sims()), bar);
+    m_eraseAll->setObjectName(u"eraseAll"_s);
+    connect(m_eraseAll, &QAbstractButton::clicked, this, &SimulatorsPage::askEraseAll);
+    layout->addTrailing(m_eraseAll);
+    return bar;
+}
+
+void SimulatorsPage::refresh()
+{
+    const QList<SimDevice> &devices = m_sims.devices();
+    const bool busy = m_sims.busy();
+
+    if (devices.isEmpty())
+        m_header->setTrailing(std::nullopt);
+    else
+        m_header->setTrailing(m_sims.sizesReady() ? formatBytes(Saturating::addBytes(m_sims.devicesSize(), m_sims.runtimesSize()))
+                                                  : u"Mengira saiz"_s,
+                              QString::number(devices.size()) + u" peranti, "_s + QString::number(m_sims.runtimes().size())
+                                  + u" runtime"_s);
+
+    // The tool missing altogether is the same state as a tool that lists nothing.
+    if (m_sims.loading() && devices.isEmpty())
+        m_content->setCurrentWidget(m_loadingPage);
+    else if ((m_sims.loaded() && devices.isEmpty() && m_sims.runtimes().isEmpty()) || m_sims.toolMissing())
+        m_content->setCurrentWidget(m_notFoundPage);
+    else
+        m_content->setCurrentWidget(m_listPage);
+
+    refreshRuntimes(busy);
+    refreshGroups(busy);
+    refreshBottomBar();
+}
+
+void SimulatorsPage::refreshRuntimes(bool busy)
+{
+    const QList<SimRuntime> &runtimes = m_sims.runtimes();
+    m_runtimesSize->setText(formatBytes(m_sims.runtimesSize()));
+    m_noRuntimes->setVisible(runtimes.isEmpty());
+
+    QHash<QString, SimRuntimeRow *> previous;
+    previous.swap(m_runtimeRows);
+    for (qsizetype i = 0; i < runtimes.size(); ++i) {
+        const SimRuntime &runtime = runtimes.at(i);
+        SimRuntimeRow *row = previous.take(runtime.id);
+        if (!row) {
+            row = new SimRuntimeRow(m_listPage);
+            connect(row, &SimRuntimeRow::deleteRequested, this, &SimulatorsPage::askDeleteRuntime);
+        }
+        row->set(runtime, busy);
+        m_runtimeRows.insert(runtime.id, row);
+        if (m_runtimeRowsLayout->indexOf(row) != i) {
+            m_runtimeRowsLayout->removeWidget(row);
+            m_runtimeRowsLayout->insertWidget(int(i), row);
+        }
+        row->show();
+    }
+    for (SimRuntimeRow *gone : std::as_const(previous)) {
+        m_runtimeRowsLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+}
+
+void SimulatorsPage::refreshGroups(bool busy)
+{
+    const QList<SimGroup> grouped = SimGroups::byRuntime(m_sims.devices());
+    QHash<QString, SimGroupPanel *> previous;
+    previous.swap(m_groups);
+    for (qsizetype i = 0; i < grouped.size(); ++i) {
+        const SimGroup &group = grouped.at(i);
+        SimGroupPanel *panel = previous.take(group.name);
+        if (!panel) {
+            panel = new SimGroupPanel(m_listPage);
+            connect(panel, &SimGroupPanel::eraseRequested, this, &SimulatorsPage::askErase);
+            connect(panel, &SimGroupPanel::deleteRequested, this, &SimulatorsPage::askDelete);
+        }
+        panel->set(group, busy);
+        m_groups.insert(group.name, panel);
+        const int at = int(i) + 1;   // after the runtimes panel
+        if (m_listLayout->indexOf(panel) != at) {
+            m_listLayout->removeWidget(panel);
+            m_listLayout->insertWidget(at, panel);
+        }
+        panel->show();
+    }
+    for (SimGroupPanel *gone : std::as_const(previous)) {
+        m_listLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+}
+
+void SimulatorsPage::refreshBottomBar()
+{
+    const bool busy = m_sims.busy();
+    m_spinner->setVisible(busy);
+    m_running->setVisible(busy);
+    const QString &message = m_sims.message();
+    m_message->setText(Tr::text(message));
+    m_message->setVisible(!busy && !message.isEmpty());
+    m_status->setVisible(busy || !message.isEmpty());
+
+    m_rescan->setEnabled(!m_sims.loading() && !busy);
+
+    const int booted = m_sims.bootedCount();
+    m_shutdown->setVisible(booted >= 1);
+    m_shutdown->setTitle(u"Matikan "_s + QString::number(booted) + u" yang hidup"_s);
+    setPill(m_shutdown, !busy);
+
+    const qsizetype unavailable = m_sims.unavailable().size();
+    m_deleteUnavailable->setVisible(unavailable >= 1);
+    m_deleteUnavailable->setTitle(u"Padam "_s + QString::number(unavailable) + u" tak tersedia"_s);
+    setPill(m_deleteUnavailable, !busy);
+
+    const QList<SimDevice> erasable = m_sims.erasable();
+    if (erasable.isEmpty()) {
+        m_eraseAll->setTitle(u"Tiada untuk erase"_s);
+    } else {
+        QString title = u"Erase "_s + QString::number(erasable.size()) + u" simulator"_s;
+        if (m_sims.sizesReady()) {
+            qint64 bytes = 0;
+            for (const SimDevice &d : erasable)
+                bytes = Saturating::addBytes(bytes, d.size.value_or(0));
+            title += u" ("_s + formatBytes(bytes) + u')';
+        }
+        m_eraseAll->setTitle(title);
+    }
+    setPill(m_eraseAll, !erasable.isEmpty() && !busy);
+}
+
+QList<SimGroupPanel *> SimulatorsPage::groups() const
+{
+    QList<SimGroupPanel *> list;
+    for (int i = 0; i < m_listLayout->count(); ++i)
+        if (auto *panel = qobject_cast<SimGroupPanel *>(m_listLayout->itemAt(i)->widget()))
+            list.append(panel);
+    return list;
+}
+
+void SimulatorsPage::ask(Confirm confirm)
+{
+    if (m_confirm)
+        return;
+    m_confirm = Confirmation::open(this, confirm.title, confirm.message, confirm.label, std::move(confirm.run));
+    // Answered is gone, even before the alert itself is deleted.
+    connect(m_confirm, &QMessageBox::finished, this, [this] { m_confirm = nullptr; });
+}
+
+// Each question keeps a copy of the device or runtime it was asked about: a refresh meanwhile
+// changes the rows, never what "Padam" or "Erase" acts on.
+void SimulatorsPage::askDeleteRuntime(const SimRuntime &runtime)
+{
+    ask({u"Padam runtime "_s + runtime.name + u'?',
+         formatBytes(runtime.size) + u" dibebaskan. "_s + QString::number(runtime.devices)
+             + u" peranti yang menggunakannya tak boleh dihidupkan sehingga runtime di-download semula dari Xcode."_s,
+         u"Padam"_s, [this, runtime] { m_sims.deleteRuntime(runtime); }});
+}
+
+void SimulatorsPage::askErase(const SimDevice &device)
+{
+    ask({u"Erase "_s + device.name + u'?',
+         u"Semua app, login dan data dalam simulator ini dipadam. Peranti kekal dan boleh digunakan semula."_s,
+         u"Erase"_s, [this, device] { m_sims.erase(device); }});
+}
+
+void SimulatorsPage::askDelete(const SimDevice &device)
+{
+    ask({u"Padam "_s + device.name + u'?', u"Peranti dan semua datanya dibuang. Ini tak boleh dipulihkan."_s,
+         u"Padam"_s, [this, device] { m_sims.deleteDevice(device); }});
+}
+
+void SimulatorsPage::askDeleteUnavailable()
+{
+    ask({u"Padam "_s + QString::number(m_sims.unavailable().size()) + u" peranti tak tersedia?"_s,
+         u"Peranti ini rosak kerana runtime dah tiada. Datanya dibuang."_s, u"Padam"_s,
+         [this] { m_sims.deleteUnavailable(); }});
+}
+
+void SimulatorsPage::askEraseAll()
+{
+    ask({u"Erase "_s + QString::number(m_sims.erasable().size()) + u" simulator?"_s,
+         u"Semua app, login dan data dalam simulator yang dimatikan dipadam. Peranti kekal. "_s
+             + QString::number(m_sims.bootedCount()) + u" yang hidup tak disentuh."_s,
+         u"Erase semua"_s, [this] { m_sims.eraseAllShutdown(); }});
+}
+
+QMessageBox *SimulatorsPage::confirmation() const
+{
+    return m_confirm;
+}

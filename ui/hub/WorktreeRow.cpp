@@ -1,0 +1,164 @@
+#include "ui/hub/WorktreeRow.h"
+
+#include "engine/ByteFormat.h"
+#include "hub/Ago.h"
+#include "ui/Fonts.h"
+#include "ui/IconButton.h"
+#include "ui/Icons.h"
+#include "ui/Palette.h"
+#include "ui/RoundedShape.h"
+#include "ui/TextLabel.h"
+#include "ui/Tr.h"
+#include "ui/ClampedText.h"
+#include "ui/hub/WorktreeFilter.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr qreal kRadius = 12, kStatusSize = 17;
+constexpr int kStatusWidth = 22, kAgoWidth = 90, kSizeWidth = 74;
+
+void setLabelText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+}
+
+WorktreeRow::WorktreeRow(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 9, 14, 9);
+    row->setSpacing(12);
+
+    // The status symbol is painted by the row into this slot.
+    m_status = new QWidget(this);
+    m_status->setFixedSize(kStatusWidth, kStatusWidth);
+    row->addWidget(m_status, 0, Qt::AlignVCenter);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    m_name = new ClampedText(Fonts::system(13.5, QFont::DemiBold), Palette::text, 1, Qt::ElideMiddle, this);
+    m_name->setObjectName(u"name"_s);
+    m_detail = new ClampedText(Fonts::system(11.5), Palette::white(0.65), 1, Qt::ElideMiddle, this);
+    m_detail->setObjectName(u"detail"_s);
+    texts->addWidget(m_name);
+    texts->addWidget(m_detail);
+    row->addLayout(texts);
+    row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+
+    m_ago = textLabel(Fonts::system(11.5), 0.6, this);
+    m_ago->setObjectName(u"ago"_s);
+    m_ago->setFixedWidth(kAgoWidth);
+    m_ago->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_ago);
+
+    m_size = textLabel(Fonts::system(13, QFont::DemiBold), 1.0, this);
+    m_size->setObjectName(u"size"_s);
+    m_size->setFixedWidth(kSizeWidth);
+    m_size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_size);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    m_terminal = new IconButton(u"terminal"_s, u"Buka di Terminal"_s, this);
+    m_terminal->setObjectName(u"terminal"_s);
+    m_editor = new IconButton(u"chevron.left.forwardslash.chevron.right"_s, u"Buka di editor"_s, this);
+    m_editor->setObjectName(u"editor"_s);
+    m_reveal = new IconButton(u"folder"_s, u"Tunjuk di Finder"_s, this);
+    m_reveal->setObjectName(u"reveal"_s);
+    m_remove = new IconButton(u"trash"_s, u"Buang worktree"_s, this);
+    m_remove->setObjectName(u"remove"_s);
+    for (IconButton *b : {m_terminal, m_editor, m_reveal, m_remove})
+        buttons->addWidget(b);
+    row->addLayout(buttons);
+
+    // The path is read when the button is pressed: a row is reused while its path stays the same.
+    connect(m_terminal, &QAbstractButton::clicked, this, [this] { emit terminalRequested(m_wt.path); });
+    connect(m_editor, &QAbstractButton::clicked, this, [this] { emit editorRequested(m_wt.path); });
+    connect(m_reveal, &QAbstractButton::clicked, this, [this] { emit revealRequested(m_wt.path); });
+    connect(m_remove, &QAbstractButton::clicked, this, [this] { emit removeRequested(m_wt); });
+}
+
+void WorktreeRow::set(const WorktreeInfo &wt, bool busy, bool hasEditor)
+{
+    m_wt = wt;
+    setObjectName(u"worktree:"_s + wt.path);
+    m_name->setText(Tr::text(wt.name));
+    m_detail->setText(Tr::text(WorktreeFilter::detail(wt)));
+    setLabelText(m_ago, Tr::text(ago(wt.lastCommit)));
+    setLabelText(m_size, Tr::text(wt.size ? formatBytes(*wt.size) : u"..."_s));
+
+    m_editor->setEnabled(hasEditor);
+    const bool settled = WorktreeFilter::settled(wt);
+    m_remove->setHelp(settled ? u"Buang worktree"_s : u"Ada kerja belum selamat, tak boleh dibuang"_s);
+    m_remove->setEnabled(settled && !busy);
+    update();
+}
+
+QString WorktreeRow::statusIcon() const
+{
+    if (WorktreeFilter::needsAttention(m_wt))
+        return u"exclamationmark.triangle.fill"_s;
+    return m_wt.merged ? u"checkmark.circle.fill"_s : u"circle.dashed"_s;
+}
+
+QColor WorktreeRow::statusColor() const
+{
+    if (WorktreeFilter::needsAttention(m_wt))
+        return Palette::badColor;
+    return m_wt.merged ? Palette::okColor : Palette::warnColor;
+}
+
+QString WorktreeRow::nameText() const
+{
+    return m_name->text();
+}
+
+QString WorktreeRow::detailText() const
+{
+    return m_detail->text();
+}
+
+QString WorktreeRow::agoText() const
+{
+    return m_ago->text();
+}
+
+QString WorktreeRow::sizeText() const
+{
+    return m_size->text();
+}
+
+QMenu *WorktreeRow::menuFor(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    QAction *exclude = menu->addAction(Tr::text(u"Jangan sentuh worktree ini"_s));
+    exclude->setObjectName(u"exclude"_s);
+    connect(exclude, &QAction::triggered, this, [this, path = m_wt.path] { emit excludeRequested(path); });
+    return menu;
+}
+
+void WorktreeRow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = menuFor(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void WorktreeRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.fillPath(RoundedShape::rect(rect(), kRadius), Palette::white(0.07));
+    Icons::paint(p, m_status->geometry(), statusIcon(), kStatusSize, statusColor());
+}
