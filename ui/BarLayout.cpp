@@ -6,15 +6,22 @@
 
 namespace {
 
+// A text that may wrap is not squeezed narrower than this beside other controls: below it, it
+// takes a line of its own.
+constexpr int kShortestWrap = 260;
+
 bool expands(const QLayoutItem *item)
 {
     return item->expandingDirections() & Qt::Horizontal;
 }
 
-// The width an item is packed with: its hint, or its minimum when it may grow into the rest.
+// The width an item is packed with: its hint, or, when it may grow into the rest, its minimum
+// and no less than a readable width (or its hint, when that is narrower).
 int packedWidth(const QLayoutItem *item)
 {
-    return expands(item) ? item->minimumSize().width() : item->sizeHint().width();
+    if (!expands(item))
+        return item->sizeHint().width();
+    return std::max(item->minimumSize().width(), std::min(item->sizeHint().width(), kShortestWrap));
 }
 
 int itemHeight(const QLayoutItem *item, int width)

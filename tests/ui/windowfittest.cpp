@@ -26,6 +26,7 @@
 #include "ui/MainWindow.h"
 #include "ui/OverviewPage.h"
 #include "ui/ScanPill.h"
+#include "ui/Sections.h"
 #include "ui/SectionHeader.h"
 #include "ui/SelectionText.h"
 #include "ui/Sidebar.h"
@@ -313,6 +314,8 @@ private slots:
     void overview();
     void categoryPage_data() { addLanguages(); }
     void categoryPage();
+    void otherPages_data() { addLanguages(); }
+    void otherPages();
     void sidebarShowsThatItScrolls_data() { addLanguages(); }
     void sidebarShowsThatItScrolls();
     void cleanSheet_data() { addLanguages(); }
@@ -382,6 +385,26 @@ void WindowFitTest::categoryPage()
             f.select(Selection::category(c.id));
             render(f.window.get(), shotName(c.id, lang, size));
             checkFits(f.window->page(), c.id);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
+// The hub's pages, the history and the settings, each with what the fixture's home holds.
+void WindowFitTest::otherPages()
+{
+    QFETCH(QString, lang);
+    Fixture f(lang);
+    for (const QSize size : kSizes) {
+        f.show(size);
+        for (const Section &section : Sections::all()) {
+            if (section.kind == Selection::Category || section.kind == Selection::Overview)
+                continue;
+            f.select(Selection{section.kind, {}});
+            const QString name = section.name.toString();
+            render(f.window.get(), shotName(name, lang, size));
+            checkFits(f.window->page(), name);
             if (QTest::currentTestFailed())
                 return;
         }
