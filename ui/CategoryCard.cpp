@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -35,7 +37,7 @@ CategoryCard::CategoryCard(QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_spinner->hide();
-    connect(&Lang::shared(), &Lang::codeChanged, this, qOverload<>(&QWidget::update));
+    connect(&Lang::shared(), &Lang::codeChanged, this, [this] { updateGeometry(); update(); });
 }
 
 void CategoryCard::setCategory(const CleanCategory &category, bool scanning)
@@ -44,6 +46,7 @@ void CategoryCard::setCategory(const CleanCategory &category, bool scanning)
     m_scanning = scanning;
     setObjectName(u"card-"_s + category.id);
     m_spinner->setVisible(spinning());
+    updateGeometry();
     update();
 }
 
@@ -63,10 +66,19 @@ QString CategoryCard::statusText() const
     return Tr::text(m_scanning ? u"Scanning"_s : u"Belum di-scan"_s);
 }
 
+// As wide as its texts: the tile and the count (or the chevron), the title, the status line.
 QSize CategoryCard::sizeHint() const
 {
+    const QFontMetricsF corner(Fonts::system(kCornerSize, QFont::Normal, this), this);
+    const QString count = countText();
+    const qreal top = kTile + 8 + (count.isEmpty() ? QFontMetricsF(Icons::font(kCornerSize, this), this).height()
+                                                   : corner.horizontalAdvance(count));
+    const qreal title = QFontMetricsF(Fonts::system(kTitleSize, QFont::DemiBold, this), this).horizontalAdvance(Tr::text(m_cat.title));
+    const qreal status = m_cat.scanned
+        ? QFontMetricsF(Fonts::rounded(kTotalSize, QFont::Bold, this), this).horizontalAdvance(statusText())
+        : kSpinner + kStatusGap + QFontMetricsF(Fonts::system(kNoteSize, QFont::Normal, this), this).horizontalAdvance(statusText());
     const qreal h = kPad + kTile + kGap + titleHeight(this) + kGap + kStatusHeight + kPad;
-    return QSize(180, qCeil(h));
+    return QSize(qCeil(2 * kPad + std::max({top, title, status})), qCeil(h));
 }
 
 QSize CategoryCard::minimumSizeHint() const

@@ -5,6 +5,8 @@
 #include "engine/Clock.h"
 #include "engine/Lang.h"
 #include "engine/Saturating.h"
+#include "ui/BarLayout.h"
+#include "ui/ChipStrip.h"
 #include "ui/Divider.h"
 #include "ui/FilterChip.h"
 #include "ui/Fonts.h"
@@ -28,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -64,12 +65,6 @@ void setLabelText(QLabel *label, const QString &text)
 {
     if (label->text() != text)
         label->setText(text);
-}
-
-QWidget *transparent(QWidget *w)
-{
-    w->setAutoFillBackground(false);
-    return w;
 }
 
 // Lays out a page of the content area: a column in the middle, its items `spacing` apart, kSide
@@ -124,18 +119,23 @@ QWidget *CategoryPage::buildFilterBar()
     auto *bar = new QVBoxLayout(m_filterBar);
     bar->setContentsMargins(kSide, 0, kSide, 10);
     bar->setSpacing(8);
-    bar->addLayout(buildControlRow(m_filterBar));
+    bar->addWidget(buildControlRow(m_filterBar));
     bar->addWidget(buildChipRow(m_filterBar));
     return m_filterBar;
 }
 
-QHBoxLayout *CategoryPage::buildControlRow(QWidget *bar)
+// On a narrow window the reset button and the count move under the search and the menus.
+QWidget *CategoryPage::buildControlRow(QWidget *filterBar)
 {
-    auto *controls = new QHBoxLayout;
+    auto *bar = new QWidget(filterBar);
+    bar->setObjectName(u"controlRow"_s);
+    auto *controls = new BarLayout(bar);
+    controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(10);
+    controls->setLineSpacing(8);
 
     m_search = new SearchBox(u"Cari nama"_s, bar);
-    controls->addWidget(m_search);
+    controls->addLeading(m_search);
 
     m_sortMenu = new QMenu(this);
     m_sortGroup = new QActionGroup(this);
@@ -149,7 +149,7 @@ QHBoxLayout *CategoryPage::buildControlRow(QWidget *bar)
     m_sortButton = new MenuButton(u"arrow.up.arrow.down"_s, m_sortMenu, bar);
     m_sortButton->setObjectName(u"sortMenu"_s);
     Tr::setHelp(m_sortButton, u"Isih"_s);
-    controls->addWidget(m_sortButton);
+    controls->addLeading(m_sortButton);
 
     m_ageMenu = new QMenu(this);
     m_ageGroup = new QActionGroup(this);
@@ -163,37 +163,25 @@ QHBoxLayout *CategoryPage::buildControlRow(QWidget *bar)
     m_ageButton = new MenuButton(u"clock"_s, m_ageMenu, bar);
     m_ageButton->setObjectName(u"ageMenu"_s);
     Tr::setHelp(m_ageButton, u"Umur"_s);
-    controls->addWidget(m_ageButton);
-    controls->addStretch(1);
+    controls->addLeading(m_ageButton);
 
     m_reset = new TextButton(u"Set semula tapisan"_s, bar);
     m_reset->setObjectName(u"resetFilter"_s);
-    controls->addWidget(m_reset);
+    controls->addTrailing(m_reset);
     m_count = textLabel(Fonts::system(12), 0.6, bar);
     m_count->setObjectName(u"visibleCount"_s);
-    controls->addWidget(m_count);
-    return controls;
+    controls->addTrailing(m_count);
+    return bar;
 }
 
 // A row of chips that scrolls sideways without bars; rebuildChips() fills it.
 QWidget *CategoryPage::buildChipRow(QWidget *bar)
 {
-    auto *chipScroll = new QScrollArea(bar);
-    chipScroll->setObjectName(u"chipRow"_s);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    transparent(chipScroll);
-    transparent(chipScroll->viewport());
-    m_chipRow = transparent(new QWidget);
-    m_chipLayout = new QHBoxLayout(m_chipRow);
-    m_chipLayout->setContentsMargins(0, 0, 0, 0);
-    m_chipLayout->setSpacing(8);
-    chipScroll->setWidget(m_chipRow);
-    m_chipRow->setAutoFillBackground(false);   // setWidget() turned it on
-    m_chipScroll = chipScroll;
-    return chipScroll;
+    m_chipStrip = new ChipStrip(bar);
+    m_chipStrip->setObjectName(u"chipRow"_s);
+    m_chipRow = m_chipStrip->widget();
+    m_chipLayout = m_chipStrip->row();
+    return m_chipStrip;
 }
 
 // One page per state of the category: its items, clean, scanning, not scanned, or no category.
@@ -267,13 +255,15 @@ QWidget *CategoryPage::buildNotScannedPage(QWidget *parent)
 }
 
 // The three selection pills, the selection text and the Clean pill, on a shade edge to edge.
+// On a narrow window the text and the Clean pill take a line of their own under the pills.
 QWidget *CategoryPage::buildBottomBar()
 {
     m_bottomBar = new Shade(this);
     m_bottomBar->setObjectName(u"bottomBar"_s);
-    auto *bottom = new QHBoxLayout(m_bottomBar);
+    auto *bottom = new BarLayout(m_bottomBar);
     bottom->setContentsMargins(kSide, 16, kSide, 16);
     bottom->setSpacing(10);
+    bottom->setLineSpacing(10);
     m_selectSafe = new PillButton(u"Pilih yang selamat"_s, u"checkmark.shield"_s, false, Palette::pillTint, m_bottomBar);
     m_selectSafe->setObjectName(u"selectSafe"_s);
     m_selectAll = new PillButton(u"Pilih semua"_s, u"checklist"_s, false, Palette::pillTint, m_bottomBar);
@@ -284,11 +274,11 @@ QWidget *CategoryPage::buildBottomBar()
     m_selection->setObjectName(u"selectionText"_s);
     m_clean = new PillButton(u"Clean"_s, u"sparkles"_s, true, Palette::pillTint, m_bottomBar);
     m_clean->setObjectName(u"cleanButton"_s);
-    bottom->addWidget(m_selectSafe);
-    bottom->addWidget(m_selectAll);
-    bottom->addWidget(m_selectNone);
-    bottom->addWidget(m_selection, 1);
-    bottom->addWidget(m_clean);
+    bottom->addLeading(m_selectSafe);
+    bottom->addLeading(m_selectAll);
+    bottom->addLeading(m_selectNone);
+    bottom->addTrailing(m_selection);
+    bottom->addTrailing(m_clean);
     return m_bottomBar;
 }
 
@@ -501,7 +491,7 @@ void CategoryPage::rebuildChips(const QList<QPair<QString, int>> &kinds, const Q
 {
     const bool showKinds = kinds.size() >= 2;
     const bool showLevels = levels.size() >= 2;
-    m_chipScroll->setVisible(showKinds || showLevels);
+    m_chipStrip->setVisible(showKinds || showLevels);
 
     // The chips are rebuilt only when their set changes; otherwise counts and marks update in place.
     QStringList parts;
@@ -561,8 +551,6 @@ void CategoryPage::rebuildChips(const QList<QPair<QString, int>> &kinds, const Q
             }
         }
         m_chipLayout->addStretch(1);
-        // A scroll area asks for more height than its row; the row is exactly its chips.
-        m_chipScroll->setFixedHeight(m_chipRow->sizeHint().height());
     }
 
     // Counts: all items of the category, whatever the filter.

@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppState;
+class ChipStrip;
 class FilterChip;
 class ItemList;
 class MenuButton;
@@ -51,7 +52,7 @@ private:
     // The parts of the page, top to bottom, each built once.
     QWidget *buildHeader();
     QWidget *buildFilterBar();
-    QHBoxLayout *buildControlRow(QWidget *bar);
+    QWidget *buildControlRow(QWidget *filterBar);
     QWidget *buildChipRow(QWidget *bar);
     QWidget *buildContent();
     QWidget *buildListPage(QWidget *parent);
@@ -88,7 +89,7 @@ private:
     QActionGroup *m_ageGroup = nullptr;
     TextButton *m_reset = nullptr;
     QLabel *m_count = nullptr;
-    QWidget *m_chipScroll = nullptr;
+    ChipStrip *m_chipStrip = nullptr;
     QWidget *m_chipRow = nullptr;
     QHBoxLayout *m_chipLayout = nullptr;
     QString m_chipSignature;

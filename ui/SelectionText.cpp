@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 QFont textFont(const QPaintDevice *d)
 {
@@ -49,10 +51,12 @@ QSize SelectionText::sizeHint() const
     return QSize(qCeil(fm.horizontalAdvance(text())) + 1, qCeil(2 * fm.height()));
 }
 
+// Narrower than this, a line would lose its end: the widest of the two lines it wraps into.
 QSize SelectionText::minimumSizeHint() const
 {
     const QFontMetricsF fm(textFont(this), this);
-    return QSize(qCeil(fm.horizontalAdvance(m_shownFirst)) + 1, qCeil(2 * fm.height()));
+    const qreal widest = std::max(fm.horizontalAdvance(m_shownFirst), fm.horizontalAdvance(m_shownSecond.trimmed()));
+    return QSize(qCeil(widest) + 1, qCeil(2 * fm.height()));
 }
 
 void SelectionText::paintEvent(QPaintEvent *)
@@ -63,15 +67,18 @@ void SelectionText::paintEvent(QPaintEvent *)
     const QFontMetricsF fm(font, p.device());
     p.setFont(font);
     p.setPen(m_color);
-    const QString whole = text();
-    if (m_shownSecond.isEmpty() || fm.horizontalAdvance(whole) <= width()) {
-        p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter, fm.elidedText(whole, Qt::ElideRight, width()));
-        return;
-    }
+    const QStringList shown = lines();
     const qreal h = fm.height();
-    const qreal top = (height() - 2 * h) / 2;
-    p.drawText(QRectF(0, top, width(), h), Qt::AlignRight | Qt::AlignVCenter,
-               fm.elidedText(m_shownFirst, Qt::ElideRight, width()));
-    p.drawText(QRectF(0, top + h, width(), h), Qt::AlignRight | Qt::AlignVCenter,
-               fm.elidedText(m_shownSecond.trimmed(), Qt::ElideRight, width()));
+    const qreal top = (height() - shown.size() * h) / 2;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        p.drawText(QRectF(0, top + i * h, width(), h), Qt::AlignRight | Qt::AlignVCenter, shown.at(i));
+}
+
+QStringList SelectionText::lines() const
+{
+    const QFontMetricsF fm(textFont(this), this);
+    const QString whole = text();
+    if (m_shownSecond.isEmpty() || fm.horizontalAdvance(whole) <= width())
+        return {fm.elidedText(whole, Qt::ElideRight, width())};
+    return {fm.elidedText(m_shownFirst, Qt::ElideRight, width()), fm.elidedText(m_shownSecond.trimmed(), Qt::ElideRight, width())};
 }

@@ -7,9 +7,10 @@
 
 /// A bottom bar's status line, right-aligned, 13 points, in two pieces such as "<s> dipilih"
 /// and " (<h> tersembunyi oleh tapisan)", each a Malay source translated by itself. On one line
-/// when there is room; on a narrow window the second piece moves to a second line, and a line
-/// that still does not fit loses its end (the whole text is then the tooltip). It takes the
-/// room its bar leaves it.
+/// when there is room; on a narrow window the second piece moves to a second line. It takes the
+/// room its bar leaves it, and asks for at least the wider of its two lines, so a bar that
+/// respects its minimum never cuts it (a line squeezed further still loses its end, and the
+/// whole text is then the tooltip).
 class SelectionText final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     /// Both pieces as shown now (also the accessible name).
     QString text() const { return m_shownFirst + m_shownSecond; }
     QColor color() const { return m_color; }
+    /// The lines as drawn at the current width (a line that does not fit ends in "…").
+    QStringList lines() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -8,6 +8,7 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/DiskBox.h"
+#include "ui/EdgeFade.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Pages.h"
@@ -97,7 +98,7 @@ Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
     column->setSpacing(4);
     column->addWidget(new Brand(this));
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_list = new QScrollArea(this);
     scroll->setObjectName(u"sidebarList"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -120,6 +121,8 @@ Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
     scroll->setWidget(list);
     list->setAutoFillBackground(false);   // setWidget() turns it on; the column's shade must show through
     column->addWidget(scroll, 1);
+    // With no scroll bar, a row cut by an edge fades out there while more of the list lies behind it.
+    m_fade = new EdgeFade(scroll, Qt::Vertical, fadeHeight());
 
     m_notice = new UpdateNotice(this);
     m_notice->hide();
@@ -230,6 +233,15 @@ void Sidebar::refresh()
     const Selection &current = m_state.selection();
     for (const auto &[selection, r] : std::as_const(m_rows))
         r->setSelected(selection == current);
+    if (current != m_revealed) {
+        // A page chosen elsewhere (an overview card) brings its row into view, clear of the fades;
+        // on a later turn, once the list has its rows laid out.
+        m_revealed = current;
+        QMetaObject::invokeMethod(this, [this] {
+            if (SidebarRow *r = row(m_revealed); r && m_list->widget()->isAncestorOf(r))
+                m_list->ensureWidgetVisible(r, 0, fadeHeight());
+        }, Qt::QueuedConnection);
+    }
 
     if (const std::optional<UpdateInfo> &update = m_monitor.update()) {
         m_notice->setVersion(update->version);
@@ -248,6 +260,11 @@ void Sidebar::retranslate()
         w->updateGeometry();
         w->update();
     }
+}
+
+Qt::Edges Sidebar::fadedEdges() const
+{
+    return m_fade->edges();
 }
 
 void Sidebar::paintEvent(QPaintEvent *)

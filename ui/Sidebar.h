@@ -8,9 +8,11 @@
 
 class AppState;
 class DiskBox;
+class EdgeFade;
 class HistoryLog;
 class HubState;
 class Monitor;
+class QScrollArea;
 struct PageEnv;
 class QVBoxLayout;
 class SidebarRow;
@@ -36,6 +38,12 @@ public:
     /// The row that selects `selection` (category rows by their id); nullptr when there is none.
     SidebarRow *row(const Selection &selection) const;
 
+    /// The edges of the scrolling list that fade out because more of it lies behind them: the
+    /// sign, with no scroll bar, that a row cut by the edge is not the list's end.
+    Qt::Edges fadedEdges() const;
+    /// How tall the fade at an edge is: most of a row.
+    static constexpr int fadeHeight() { return 28; }
+
 signals:
     /// A refresh has been applied (tests and the screenshot tour wait on it).
     void refreshed();
@@ -56,6 +64,9 @@ private:
     Coalesced m_refresh;
 
     QList<QPair<Selection, SidebarRow *>> m_rows;   // fixed rows and category rows
+    QScrollArea *m_list = nullptr;
+    EdgeFade *m_fade = nullptr;
+    Selection m_revealed;   // the selection whose row was last brought into view
     QVBoxLayout *m_categoryColumn;
     QList<SidebarRow *> m_categoryRows;
     UpdateNotice *m_notice;

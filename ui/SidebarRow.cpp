@@ -58,6 +58,7 @@ void SidebarRow::setTrailing(const std::optional<QString> &trailing)
     if (m_trailing == trailing)
         return;
     m_trailing = trailing;
+    updateGeometry();
     update();
 }
 
@@ -69,10 +70,14 @@ void SidebarRow::setSelected(bool selected)
     update();
 }
 
+// Wide enough for the title in its bolder, selected weight and the trailing figure.
 QSize SidebarRow::sizeHint() const
 {
     const QFontMetricsF fm(titleFont(true, this), this);
-    const qreal w = kPadX + kTile + kSpacing + fm.horizontalAdvance(Tr::text(m_title)) + kMinGap + kPadX;
+    const qreal trailing = m_trailing ? QFontMetricsF(Fonts::system(kTrailingSize, QFont::Medium, this), this)
+                                            .horizontalAdvance(trailingText()) + kMinGap
+                                      : 0;
+    const qreal w = kPadX + kTile + kSpacing + fm.horizontalAdvance(Tr::text(m_title)) + kMinGap + trailing + kPadX;
     return QSize(qCeil(w), qCeil(std::max(kTile, fm.height()) + 2 * kPadY));
 }
 

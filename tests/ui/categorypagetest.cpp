@@ -12,6 +12,7 @@
 #include "engine/ScanSnapshot.h"
 #include "platform/Opener.h"
 #include "ui/CategoryPage.h"
+#include "ui/ChipStrip.h"
 #include "ui/CleanSheet.h"
 #include "ui/FilterChip.h"
 #include "ui/ItemList.h"
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -166,6 +168,9 @@ private slots:
     void filtersAndSorts();
     void controlsEditTheFilter();
     void chipsAndCounts();
+    void chipRowFollowsItemsWhileShown_data();
+    void chipRowFollowsItemsWhileShown();
+    void wheelScrollsChipRowSideways();
     void contentFollowsTheCategory_data();
     void contentFollowsTheCategory();
     void scanDisablesCleanAndShowsProgress();
@@ -340,6 +345,118 @@ void CategoryPageTest::chipsAndCounts()
     PageFixture plain(QList<FixtureItem>{{u"a"_s, 10, Safety::Safe, u"Arkib"_s, {}, {}}, {u"b"_s, 20, Safety::Safe, u"Arkib"_s, {}, {}}});
     QVERIFY(!child<QWidget>(plain.page.get(), u"chipRow"_s)->isVisible());
     QVERIFY(child<QWidget>(plain.page.get(), u"filterBar"_s)->isVisible());
+}
+
+// Whether the chip row is on show with exactly `expected` chips, each whole inside the row.
+static bool chipRowShows(CategoryPage &page, const QStringList &expected)
+{
+    auto *row = page.findChild<QWidget *>(u"chipRow"_s);
+    if (!row || !row->isVisible())
+        return false;
+    QStringList shown;
+    for (FilterChip *chip : row->findChildren<FilterChip *>()) {
+        if (!chip->isVisible())
+            return false;
+        const QRect inRow(chip->mapTo(row, QPoint(0, 0)), chip->size());
+        // Sideways the row may scroll; up and down every chip shows whole.
+        if (inRow.top() < 0 || inRow.bottom() > row->height() - 1 || chip->height() < chip->sizeHint().height())
+            return false;
+        shown << chip->objectName();
+    }
+    shown.sort();
+    QStringList want = expected;
+    want.sort();
+    return shown == want;
+}
+
+void CategoryPageTest::chipRowFollowsItemsWhileShown_data()
+{
+    QTest::addColumn<bool>("byScan");
+    QTest::newRow("a clean-up removes the only installer") << false;
+    QTest::newRow("the first scan result arrives") << true;
+}
+
+void CategoryPageTest::chipRowFollowsItemsWhileShown()
+{
+    QFETCH(bool, byScan);
+    PageFixture f(byScan ? std::nullopt : std::optional(fixture()));
+    AppState &state = *f.state;
+    CategoryPage &page = *f.page;
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QStringList expected;
+
+    if (byScan) {
+        // Never scanned: no filter bar yet; the scan finds three kinds while the page is shown.
+        QCOMPARE(child<QStackedWidget>(&page, u"content"_s)->currentWidget()->objectName(), u"notScannedMessage"_s);
+        // An installer counts from 100 KiB, any other file from 5 MiB.
+        f.home.allocate(u"Downloads/setup.dmg"_s, 200 * 1024);
+        for (const QString &name : {u"photos.zip"_s, u"notes.pdf"_s, u"report.pdf"_s})
+            f.home.allocate(u"Downloads/"_s + name, 6 * 1024 * 1024);
+        QStringList skip = Catalog::ids();
+        skip.removeAll(kCategory);
+        state.setSkipIds(QSet<QString>(skip.begin(), skip.end()));
+        state.scan(false);
+        QTRY_VERIFY(!state.scanning());
+        QCOMPARE(state.category(kCategory)->items.size(), 4);
+        expected = QStringList{u"kind:*"_s, u"kind:Pemasang"_s, u"kind:Arkib"_s, u"kind:Dokumen"_s};
+        for (const CleanItem &item : state.category(kCategory)->items)
+            if (!expected.contains(u"safety:%1"_s.arg(int(item.safety))))
+                expected << u"safety:%1"_s.arg(int(item.safety));
+        if (expected.size() == 5)   // one level only: no safety chips
+            expected.removeLast();
+    } else {
+        QVERIFY(chipRowShows(page, {u"kind:*"_s, u"kind:Pemasang"_s, u"kind:Arkib"_s, u"kind:Dokumen"_s, u"kind:Lain"_s,
+                                    u"safety:0"_s, u"safety:1"_s, u"safety:2"_s}));
+        // Cleaning the only installer leaves three kinds and all three levels: the chip set changes.
+        state.select(kCategory, [](const CleanItem &item) { return item.name == u"alpha.dmg"_s; });
+        state.requestClean(kCategory);
+        state.confirmClean(false);
+        QTRY_VERIFY(!state.cleaning());
+        QCOMPARE(state.category(kCategory)->items.size(), 5);
+        expected = QStringList{u"kind:*"_s, u"kind:Arkib"_s, u"kind:Dokumen"_s, u"kind:Lain"_s,
+                               u"safety:0"_s, u"safety:1"_s, u"safety:2"_s};
+    }
+    // Shown at once, without leaving the page.
+    QTRY_VERIFY2(chipRowShows(page, expected), qPrintable(expected.join(u' ')));
+    QTest::qWait(50);
+    QVERIFY(chipRowShows(page, expected));
+}
+
+// A plain mouse wheel turns only vertically; over a chip row wider than the page it moves the row.
+void CategoryPageTest::wheelScrollsChipRowSideways()
+{
+    PageFixture f;
+    CategoryPage &page = *f.page;
+    page.resize(420, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *row = child<ChipStrip>(&page, u"chipRow"_s);
+    QScrollBar *bar = row->horizontalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(row->fadedEdges(), Qt::Edges(Qt::RightEdge));   // more chips behind the right edge
+    auto *last = child<FilterChip>(&page, u"safety:2"_s);
+    QVERIFY(last->mapTo(row->viewport(), QPoint(last->width(), 0)).x() > row->viewport()->width());
+
+    auto wheel = [&](int dy) {
+        const QPointF at = row->viewport()->rect().center();
+        QWheelEvent event(at, row->viewport()->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(row->viewport(), &event);
+    };
+    // Turning the wheel down moves towards the end, until the last chip is in reach; up goes back.
+    wheel(-120);
+    const int once = bar->value();
+    QVERIFY(once > 0);
+    for (int i = 0; i < 50; ++i)
+        wheel(-120);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(last->mapTo(row->viewport(), QPoint(last->width(), 0)).x() <= row->viewport()->width());
+    QCOMPARE(row->fadedEdges(), Qt::Edges(Qt::LeftEdge));
+    wheel(120);
+    QVERIFY(bar->value() < bar->maximum());
+    for (int i = 0; i < 50; ++i)
+        wheel(120);
+    QCOMPARE(bar->value(), 0);
 }
 
 void CategoryPageTest::contentFollowsTheCategory_data()

@@ -3,7 +3,9 @@
 #include "engine/ByteFormat.h"
 #include "engine/Saturating.h"
 #include "hub/SimState.h"
+#include "ui/BarLayout.h"
 #include "ui/Chip.h"
+#include "ui/ClampedText.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Palette.h"
@@ -15,8 +17,6 @@
 #include "ui/TextLabel.h"
 #include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
-#include "ui/hub/BarLayout.h"
-#include "ui/ClampedText.h"
 #include "ui/hub/Confirmation.h"
 #include "ui/hub/SimGroupPanel.h"
 #include "ui/hub/SimGroups.h"
@@ -183,7 +183,7 @@ QWidget *SimulatorsPage::buildBottomBar()
     m_message->setObjectName(u"message"_s);
     status->addWidget(m_message, 1);
     status->addStretch(0);
-    layout->setLeading(m_status);
+    layout->addLeading(m_status);
 
     m_rescan = new IconButton(u"arrow.clockwise"_s, u"Scan semula"_s, bar);
     m_rescan->setObjectName(u"rescan"_s);

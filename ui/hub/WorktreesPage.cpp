@@ -5,6 +5,8 @@
 #include "engine/Prefs.h"
 #include "hub/HubState.h"
 #include "platform/Opener.h"
+#include "ui/BarLayout.h"
+#include "ui/ClampedText.h"
 #include "ui/FilterChip.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
@@ -16,8 +18,6 @@
 #include "ui/TextLabel.h"
 #include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
-#include "ui/hub/BarLayout.h"
-#include "ui/ClampedText.h"
 #include "ui/hub/Confirmation.h"
 #include "ui/hub/PickerButton.h"
 #include "ui/hub/WorktreeRow.h"
@@ -148,9 +148,10 @@ QWidget *WorktreesPage::buildBottomBar()
     auto *layout = new BarLayout(bar);
     layout->setContentsMargins(kSide, 16, kSide, 16);
     layout->setSpacing(12);
+    layout->setLineSpacing(10);
     m_message = new ClampedText(Fonts::system(12.5), Palette::white(0.85), 2, Qt::ElideRight, bar);
     m_message->setObjectName(u"message"_s);
-    layout->setLeading(m_message);
+    layout->addLeading(m_message);
     m_bulkButton = new PillButton(u"Tiada yang dah merge"_s, u"sparkles"_s, true, Palette::themeA(Theme::worktrees()), bar);
     m_bulkButton->setObjectName(u"bulkRemove"_s);
     connect(m_bulkButton, &QAbstractButton::clicked, this, &WorktreesPage::askRemoveBulk);
