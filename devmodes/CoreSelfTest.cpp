@@ -1,5 +1,6 @@
 #include "devmodes/CoreSelfTest.h"
 
+#include "app/HistoryModel.h"
 #include "devmodes/CoreChecks.h"
 #include "engine/Clock.h"
 #include "engine/Exclusions.h"
@@ -28,21 +29,6 @@ void exclusions(Checks &checks, const Scratch &scratch)
     checks.check(u"kecualian: tiada pendua"_s, stored().size() == 1);
     Exclusions::remove(keep);
     checks.check(u"kecualian: dibuang semula"_s, stored().isEmpty() && !Exclusions::isExcluded(keep));
-}
-
-namespace {
-
-// The first instant a history range of `days` days covers (the start of the day days - 1
-// calendar days before today; nothing for 0, the whole history).
-// TODO(history page): check the history page's own range cut-off here once it exists.
-std::optional<QDateTime> rangeCutoff(int days, const QDateTime &now)
-{
-    if (days == 0)
-        return std::nullopt;
-    const QDateTime start = now.toLocalTime().date().addDays(-(days - 1)).startOfDay();
-    return start.isValid() ? std::optional(start) : std::nullopt;
-}
-
 }
 
 void history(Checks &checks, const Scratch &)
@@ -90,10 +76,10 @@ void history(Checks &checks, const Scratch &)
                  decoded && decoded->size() == 1 && !decoded->first().items && decoded->first().freed == 99);
 
     const QDateTime now = Clock::now();
-    const std::optional<QDateTime> cutoff = rangeCutoff(7, now);
+    const std::optional<QDateTime> cutoff = HistoryRanges::cutoff(HistoryRange::D7, now);
     const QDateTime sixDaysAgo = now.toLocalTime().date().addDays(-6).startOfDay();
     checks.check(u"history: julat 7 hari bermula 6 hari lalu"_s,
-                 cutoff && sixDaysAgo.isValid() && *cutoff == sixDaysAgo && !rangeCutoff(0, now));
+                 cutoff && sixDaysAgo.isValid() && *cutoff == sixDaysAgo && !HistoryRanges::cutoff(HistoryRange::All, now));
 }
 
 }
