@@ -230,7 +230,9 @@ int main(int argc, char **argv)
     int checked = 0, differ = 0;
     for (const QString &p : paths) {
         const std::optional<qint64> expected = duBytes(p);
-        const std::optional<qint64> got = inProcess.contains(p) ? std::optional<qint64>(inProcess.value(p)) : std::nullopt;
+        std::optional<qint64> got;
+        if (inProcess.contains(p))
+            got = inProcess.value(p);
         std::optional<qint64> stored;
         if (cached.contains(p))
             stored = cached.value(p).toObject().value(u"size"_s).toInteger();
