@@ -10,7 +10,6 @@
 #include "platform/Opener.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 
 #include <memory>
 
@@ -62,11 +61,7 @@ void checklists(Checks &checks, Scratch &scratch)
 void removal(Checks &checks, const Scratch &scratch)
 {
     const QString repo = scratch(u"repo"_s), merged = scratch(u"wt-merged"_s), dirty = scratch(u"wt-dirty"_s);
-    QDir().mkpath(repo);
-    git({u"-C"_s, repo, u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
-    writeFile(repo + u"/x.txt"_s, "x");
-    git({u"-C"_s, repo, u"add"_s, u"."_s});
-    git(commitArgs(repo));
+    newRepo(repo);
     git({u"-C"_s, repo, u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"done"_s, merged});
     git({u"-C"_s, repo, u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"wip"_s, dirty});
     writeFile(dirty + u"/edit.txt"_s, "e");   // untracked: uncommitted work

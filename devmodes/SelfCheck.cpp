@@ -109,10 +109,14 @@ int git(const QStringList &args)
     return Shell::run(u"/usr/bin/git"_s, args, false, std::nullopt, toolLimit).status;
 }
 
-QStringList commitArgs(const QString &repo)
+void newRepo(const QString &repo)
 {
-    return {u"-C"_s, repo, u"-c"_s, u"user.name=t"_s, u"-c"_s, u"user.email=t@t.t"_s,
-            u"-c"_s, u"commit.gpgsign=false"_s, u"commit"_s, u"-q"_s, u"-m"_s, u"init"_s};
+    QDir().mkpath(repo);
+    git({u"-C"_s, repo, u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
+    writeFile(repo + u"/x.txt"_s, "x");
+    git({u"-C"_s, repo, u"add"_s, u"."_s});
+    git({u"-C"_s, repo, u"-c"_s, u"user.name=t"_s, u"-c"_s, u"user.email=t@t.t"_s, u"-c"_s, u"commit.gpgsign=false"_s,
+         u"commit"_s, u"-q"_s, u"-m"_s, u"init"_s});
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -75,9 +75,10 @@ void pump(int ms);
 /// Runs "/usr/bin/git" (through the tool seam) for a fixture: no working folder, error output
 /// discarded, at most `toolLimit` seconds; gives its exit status (-1 when it did not start).
 int git(const QStringList &args);
-/// The arguments that commit everything added in `repo` as "init", with an identity given on
-/// the command line only (and no signing), so no git configuration is needed.
-QStringList commitArgs(const QString &repo);
+/// Makes the repository `repo` on branch "main" with one commit "init" holding "x.txt" (the
+/// single character x). The identity is given on the command line only (and no signing), so no
+/// git configuration is needed; failures show only in the checks that follow.
+void newRepo(const QString &repo);
 
 /// Writes `bytes` into the file `path`; false when it could not.
 bool writeFile(const QString &path, const QByteArray &bytes);

@@ -32,11 +32,7 @@ int run(const QStringList &)
         // The git fixture: what its commands answer shows only in the checks that follow.
         const QString repo = scratch(u"repo"_s);
         const QString w1 = repo + u"/.claude/worktrees/w1"_s, w2 = repo + u"/.claude/worktrees/w2"_s;
-        QDir().mkpath(repo);
-        git({u"-C"_s, repo, u"init"_s, u"-q"_s, u"-b"_s, u"main"_s});
-        writeFile(repo + u"/x.txt"_s, "x");
-        git({u"-C"_s, repo, u"add"_s, u"."_s});
-        git(commitArgs(repo));
+        newRepo(repo);
         git({u"-C"_s, repo, u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"feat"_s, w1});
 
         checks.check(u"worktree dicipta"_s, exists(w1));

@@ -56,7 +56,6 @@ struct Walk {
     QString path;
     std::atomic<quint64> blocks{0};   // 512-byte units, as st_blocks counts them
     std::atomic<qint64> pending{0};   // folders queued or being listed
-    bool started = false;             // the path itself could be looked at
     std::mutex linksLock;
     std::unordered_set<FileId, FileIdHash> links;   // files with several names seen so far
 
@@ -311,7 +310,6 @@ SizeMap measure(const QStringList &paths, const std::atomic<bool> *stop)
             continue;   // du prints nothing for it
         auto walk = std::make_unique<Walk>();
         walk->path = path;
-        walk->started = true;
         walk->blocks = quint64(st.st_blocks);
         if (S_ISDIR(st.st_mode)) {
             walk->pending = 1;
@@ -329,7 +327,7 @@ SizeMap measure(const QStringList &paths, const std::atomic<bool> *stop)
     }
 
     for (const std::unique_ptr<Walk> &walk : walks) {
-        if (walk->started && walk->pending.load() == 0)
+        if (walk->pending.load() == 0)
             result.insert(walk->path, bytesOf(walk->blocks.load()));
     }
     return result;

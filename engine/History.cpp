@@ -201,18 +201,13 @@ void setObserver(Observer observer)
     s_observer = std::move(observer);
 }
 
-void sortNewestFirst(QList<HistoryEntry> &entries)
+QList<HistoryEntry> all()
 {
+    QList<HistoryEntry> entries = loadFile().value_or(QList<HistoryEntry>{});
     // Reversed first, so the stable sort leaves equal dates with the later append first.
     std::reverse(entries.begin(), entries.end());
     std::stable_sort(entries.begin(), entries.end(),
                      [](const HistoryEntry &a, const HistoryEntry &b) { return a.date > b.date; });
-}
-
-QList<HistoryEntry> all()
-{
-    QList<HistoryEntry> entries = loadFile().value_or(QList<HistoryEntry>{});
-    sortNewestFirst(entries);
     return entries;
 }
 

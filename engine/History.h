@@ -52,8 +52,6 @@ void record(qint64 freed, qint64 count, const QString &note, const std::optional
 /// an empty function removes it. The window's history keeps itself current through it.
 using Observer = std::function<void(const HistoryEntry &entry)>;
 void setObserver(Observer observer);
-/// Newest first; equal dates keep the later append first. `entries` in file order.
-void sortNewestFirst(QList<HistoryEntry> &entries);
 /// Every entry, newest first (equal dates: the later append first); empty when the file is
 /// missing or unreadable.
 QList<HistoryEntry> all();

@@ -81,20 +81,6 @@ std::optional<QString> refusalIn(const QString &path, const Home &h)
     return std::nullopt;
 }
 
-/// The linked worktrees git lists for `repo`: every "worktree" line but the first, which is the
-/// repository's own folder.
-QStringList linkedWorktrees(const QString &repo)
-{
-    QStringList listed;
-    const QString out = Git::run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s}).out;
-    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
-        if (line.startsWith(u"worktree "_s))
-            listed.append(line.mid(9));
-    if (!listed.isEmpty())
-        listed.removeFirst();
-    return listed;
-}
-
 using Listing = std::function<QStringList(const QString &repo)>;
 
 std::optional<QString> worktreeRefusal(const CleanItem &item, const Home &h, const Listing &listing)
@@ -144,7 +130,7 @@ std::optional<QString> refusal(const QString &path)
 
 std::optional<QString> refusal(const CleanItem &item)
 {
-    return itemRefusal(item, home(), linkedWorktrees);
+    return itemRefusal(item, home(), [](const QString &repo) { return Git::linkedWorktrees(repo); });
 }
 
 QList<CleanItem> allowed(const QList<CleanItem> &items)
@@ -153,7 +139,7 @@ QList<CleanItem> allowed(const QList<CleanItem> &items)
     const Listing cached = [&listings](const QString &repo) {
         auto it = listings.find(repo);
         if (it == listings.end())
-            it = listings.insert(repo, linkedWorktrees(repo));
+            it = listings.insert(repo, Git::linkedWorktrees(repo));
         return *it;
     };
     const Home h = home();

@@ -17,8 +17,8 @@ namespace PathGuard {
 std::optional<QString> refusal(const QString &path);
 
 /// Why the clean action of `item` may not run at all, or nothing: its path, every path it lists
-/// and a worktree's repository. A worktree outside the home passes only when git lists that very
-/// path as a linked worktree of its repository (this runs git and blocks).
+/// and a worktree's repository. A worktree outside the home passes only when it is among the
+/// linked worktrees git lists for its repository (Git::linkedWorktrees; this runs git and blocks).
 std::optional<QString> refusal(const CleanItem &item);
 
 /// `items` without the refused ones, in order; git runs at most once per repository.
