@@ -6,6 +6,7 @@
 #include "engine/Lang.h"
 #include "engine/Saturating.h"
 #include "ui/BarLayout.h"
+#include "ui/CentredColumn.h"
 #include "ui/FilterChip.h"
 #include "ui/Fonts.h"
 #include "ui/Glyph.h"
@@ -36,18 +37,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
-
-// `inner` in the middle of a page-sized widget.
-QWidget *centred(QWidget *inner, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(kSide, 0, kSide, 40);
-    column->addStretch(1);
-    column->addWidget(inner, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
-}
 }
 
 HistoryPage::HistoryPage(const PageEnv &env, QWidget *parent)
@@ -62,12 +51,16 @@ HistoryPage::HistoryPage(const PageEnv &env, QWidget *parent)
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(u"historyStack"_s);
-    m_loading = centred(new Spinner(Spinner::Large), m_stack);
+    m_loading = new QWidget(m_stack);
     m_loading->setObjectName(u"historyLoading"_s);
-    m_empty = centred(new MessageBlock(u"clock"_s, u"Belum ada history"_s,
-                                       u"Setiap clean-up, buang worktree dan tindakan simulator akan direkod di sini."_s),
-                      m_stack);
+    centredColumn(m_loading, 0)->addWidget(new Spinner(Spinner::Large, m_loading), 0, Qt::AlignHCenter);
+    m_empty = new QWidget(m_stack);
     m_empty->setObjectName(u"historyEmpty"_s);
+    centredColumn(m_empty, 0)
+        ->addWidget(new MessageBlock(u"clock"_s, u"Belum ada history"_s,
+                                     u"Setiap clean-up, buang worktree dan tindakan simulator akan direkod di sini."_s,
+                                     m_empty),
+                    0, Qt::AlignHCenter);
     m_main = new QWidget(m_stack);
     m_main->setObjectName(u"historyMain"_s);
     auto *main = new QVBoxLayout(m_main);
