@@ -6,6 +6,7 @@
 #include "engine/Lang.h"
 #include "engine/Saturating.h"
 #include "ui/BarLayout.h"
+#include "ui/CentredColumn.h"
 #include "ui/ChipStrip.h"
 #include "ui/Divider.h"
 #include "ui/FilterChip.h"
@@ -65,20 +66,6 @@ void setLabelText(QLabel *label, const QString &text)
 {
     if (label->text() != text)
         label->setText(text);
-}
-
-// Lays out a page of the content area: a column in the middle, its items `spacing` apart, kSide
-// in from the sides. Returns the column.
-QVBoxLayout *centredColumn(QWidget *page, int spacing)
-{
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(kSide, 0, kSide, 0);
-    outer->addStretch(1);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(spacing);
-    outer->addLayout(column);
-    outer->addStretch(1);
-    return column;
 }
 
 } // namespace

@@ -24,28 +24,6 @@ constexpr qreal kCardPad = 10, kCardRadius = 10, kCardSpacing = 6;
 constexpr qreal kChevronBox = 14, kTimeBox = 42, kValueBox = 90, kItemIndent = 52, kRowGap = 10, kItemGap = 8;
 constexpr qreal kMinSpacer = 6, kChipPadX = 8, kChipPadY = 3;
 
-struct LineFontsData {
-    QFont title, headerCounts, headerValue, time, note, entryCount, entryValue, name, chip, how, itemValue, closing;
-};
-
-LineFontsData fonts(const QPaintDevice *d)
-{
-    LineFontsData f;
-    f.title = Fonts::system(14.5, QFont::DemiBold, d);
-    f.headerCounts = Fonts::system(12, QFont::Normal, d);
-    f.headerValue = Fonts::rounded(15, QFont::Bold, d);
-    f.time = Fonts::system(12, QFont::Medium, d);
-    f.note = Fonts::system(13, QFont::DemiBold, d);
-    f.entryCount = Fonts::system(12, QFont::Normal, d);
-    f.entryValue = Fonts::system(13, QFont::DemiBold, d);
-    f.name = Fonts::system(12, QFont::Normal, d);
-    f.chip = Fonts::system(11, QFont::Medium, d);
-    f.how = Fonts::system(11.5, QFont::Normal, d);
-    f.itemValue = Fonts::system(12, QFont::Normal, d);
-    f.closing = Fonts::system(11.5, QFont::Normal, d);
-    return f;
-}
-
 qreal lineHeight(const QFont &font, const QPaintDevice *d)
 {
     return QFontMetricsF(font, d).height();
@@ -78,7 +56,24 @@ qsizetype firstReaching(const QList<T> &boxes, qreal y)
 }
 }
 
-struct HistoryDayList::LineFonts : LineFontsData {
+// Every font of the list, made for the device it is measured or painted on.
+struct HistoryDayList::LineFonts {
+    explicit LineFonts(const QPaintDevice *d)
+        : title(Fonts::system(14.5, QFont::DemiBold, d))
+        , headerCounts(Fonts::system(12, QFont::Normal, d))
+        , headerValue(Fonts::rounded(15, QFont::Bold, d))
+        , time(Fonts::system(12, QFont::Medium, d))
+        , note(Fonts::system(13, QFont::DemiBold, d))
+        , entryCount(Fonts::system(12, QFont::Normal, d))
+        , entryValue(Fonts::system(13, QFont::DemiBold, d))
+        , name(Fonts::system(12, QFont::Normal, d))
+        , chip(Fonts::system(11, QFont::Medium, d))
+        , how(Fonts::system(11.5, QFont::Normal, d))
+        , itemValue(Fonts::system(12, QFont::Normal, d))
+        , closing(Fonts::system(11.5, QFont::Normal, d))
+    {
+    }
+    QFont title, headerCounts, headerValue, time, note, entryCount, entryValue, name, chip, how, itemValue, closing;
 };
 
 HistoryDayList::HistoryDayList(QWidget *parent)
@@ -115,7 +110,7 @@ void HistoryDayList::layoutLines()
     m_lines.clear();
     m_panels.clear();
     m_cards.clear();
-    const LineFontsData f = fonts(this);
+    const LineFonts f(this);
     const qreal header = std::max({lineHeight(f.title, this), lineHeight(f.headerValue, this), lineHeight(f.headerCounts, this)});
     const qreal entry = std::max({lineHeight(f.note, this), lineHeight(f.time, this), lineHeight(f.entryValue, this)});
     const qreal item = std::max({lineHeight(f.name, this), lineHeight(f.chip, this) + 2 * kChipPadY, lineHeight(f.how, this)});
@@ -234,7 +229,7 @@ void HistoryDayList::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF exposed = event->rect();
-    const LineFonts f{fonts(p.device())};
+    const LineFonts f(p.device());
 
     for (qsizetype i = firstReaching(m_panels, exposed.top()); i < m_panels.size() && m_panels.at(i).top <= exposed.bottom(); ++i) {
         const QRectF r = QRectF(0, m_panels.at(i).top, width(), m_panels.at(i).height).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -5,6 +5,8 @@
 #include "engine/ByteFormat.h"
 #include "engine/Lang.h"
 #include "engine/Saturating.h"
+#include "ui/BarLayout.h"
+#include "ui/CentredColumn.h"
 #include "ui/FilterChip.h"
 #include "ui/Fonts.h"
 #include "ui/Glyph.h"
@@ -25,7 +27,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -36,77 +37,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
-
-// The range chips, and the date controls after them while both fit on one row; when they do not
-// (long counts, the longer Malay texts, a picked day's extra button) the date controls take a
-// second row at the right, so nothing is ever pushed out of the page.
-class ControlsBar final : public QWidget
-{
-public:
-    explicit ControlsBar(QWidget *parent)
-        : QWidget(parent)
-        , m_chips(new QWidget(this))
-        , m_dates(new QWidget(this))
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(kSide, 0, kSide, 12);
-        column->setSpacing(8);
-        m_first = new QHBoxLayout;
-        m_first->setSpacing(8);
-        m_first->addWidget(m_chips);
-        m_first->addStretch(1);
-        m_first->addWidget(m_dates);
-        m_second = new QHBoxLayout;
-        m_second->setSpacing(8);
-        m_second->addStretch(1);
-        column->addLayout(m_first);
-        column->addLayout(m_second);
-        for (QWidget *w : {m_chips, m_dates}) {
-            auto *row = new QHBoxLayout(w);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(8);
-        }
-    }
-    QHBoxLayout *chipRow() const { return static_cast<QHBoxLayout *>(m_chips->layout()); }
-    QHBoxLayout *dateRow() const { return static_cast<QHBoxLayout *>(m_dates->layout()); }
-    QWidget *chips() const { return m_chips; }
-    QWidget *dates() const { return m_dates; }
-
-    /// Puts the date controls where they fit; call when either part changes width.
-    void place()
-    {
-        const int room = width() - 2 * kSide;
-        const bool oneRow = m_chips->sizeHint().width() + 24 + m_dates->sizeHint().width() <= room;
-        QHBoxLayout *target = oneRow ? m_first : m_second;
-        if (target->indexOf(m_dates) >= 0)
-            return;
-        (oneRow ? m_second : m_first)->removeWidget(m_dates);
-        target->addWidget(m_dates);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        place();
-    }
-
-private:
-    QWidget *m_chips, *m_dates;
-    QHBoxLayout *m_first, *m_second;
-};
-
-// `inner` in the middle of a page-sized widget.
-QWidget *centred(QWidget *inner, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(kSide, 0, kSide, 40);
-    column->addStretch(1);
-    column->addWidget(inner, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return page;
-}
 }
 
 HistoryPage::HistoryPage(const PageEnv &env, QWidget *parent)
@@ -121,12 +51,16 @@ HistoryPage::HistoryPage(const PageEnv &env, QWidget *parent)
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(u"historyStack"_s);
-    m_loading = centred(new Spinner(Spinner::Large), m_stack);
+    m_loading = new QWidget(m_stack);
     m_loading->setObjectName(u"historyLoading"_s);
-    m_empty = centred(new MessageBlock(u"clock"_s, u"Belum ada history"_s,
-                                       u"Setiap clean-up, buang worktree dan tindakan simulator akan direkod di sini."_s),
-                      m_stack);
+    centredColumn(m_loading, 0)->addWidget(new Spinner(Spinner::Large, m_loading), 0, Qt::AlignHCenter);
+    m_empty = new QWidget(m_stack);
     m_empty->setObjectName(u"historyEmpty"_s);
+    centredColumn(m_empty, 0)
+        ->addWidget(new MessageBlock(u"clock"_s, u"Belum ada history"_s,
+                                     u"Setiap clean-up, buang worktree dan tindakan simulator akan direkod di sini."_s,
+                                     m_empty),
+                    0, Qt::AlignHCenter);
     m_main = new QWidget(m_stack);
     m_main->setObjectName(u"historyMain"_s);
     auto *main = new QVBoxLayout(m_main);
@@ -153,22 +87,25 @@ HistoryPage::HistoryPage(const PageEnv &env, QWidget *parent)
     reload();
 }
 
+// The range chips, and the date controls at the right while both fit on one line; on a narrower
+// page the date controls take a line of their own, so nothing is pushed out of it.
 QWidget *HistoryPage::buildControls()
 {
-    auto *bar = new ControlsBar(m_main);
+    auto *bar = new QWidget(m_main);
     bar->setObjectName(u"historyControls"_s);
-    m_controls = bar;
+    auto *layout = new BarLayout(bar);
+    layout->setContentsMargins(kSide, 0, kSide, 12);
+    layout->setSpacing(8);
     for (HistoryRange range : HistoryRanges::all()) {
-        auto *chip = new FilterChip(HistoryRanges::label(range), 0, false, bar->chips());
+        auto *chip = new FilterChip(HistoryRanges::label(range), 0, false, bar);
         chip->setObjectName(u"range-"_s + QString::number(int(range)));
         connect(chip, &QAbstractButton::clicked, this, [this, range] { change([range](HistoryModel &m) { m.chooseRange(range); }); });
-        bar->chipRow()->addWidget(chip);
+        layout->addLeading(chip);
         m_chips.append(chip);
     }
 
-    QWidget *dates = bar->dates();
-    bar->dateRow()->addWidget(textLabel(u"Tarikh tertentu"_s, Fonts::system(12.5), 0.7, dates));
-    m_picker = new QDateEdit(dates);
+    layout->addTrailing(textLabel(u"Tarikh tertentu"_s, Fonts::system(12.5), 0.7, bar));
+    m_picker = new QDateEdit(bar);
     m_picker->setObjectName(u"dayPicker"_s);
     m_picker->setCalendarPopup(true);
     m_picker->setDisplayFormat(u"d MMM yyyy"_s);
@@ -177,12 +114,12 @@ QWidget *HistoryPage::buildControls()
     connect(m_picker, &QDateEdit::dateChanged, this, pick);
     // Choosing the day already shown (today, before any day is picked) changes no date.
     connect(m_picker->calendarWidget(), &QCalendarWidget::clicked, this, pick);
-    bar->dateRow()->addWidget(m_picker);
+    layout->addTrailing(m_picker);
 
-    m_clearDay = new PillButton(u"Semua tarikh"_s, u"xmark"_s, false, Palette::pillTint, dates);
+    m_clearDay = new PillButton(u"Semua tarikh"_s, u"xmark"_s, false, Palette::pillTint, bar);
     m_clearDay->setObjectName(u"clearDay"_s);
     connect(m_clearDay, &QAbstractButton::clicked, this, [this] { change([](HistoryModel &m) { m.clearDay(); }); });
-    bar->dateRow()->addWidget(m_clearDay);
+    layout->addTrailing(m_clearDay);
     return bar;
 }
 
@@ -269,7 +206,6 @@ void HistoryPage::refresh()
             m_picker->setDate(m_model.pickerValue());
         }
         m_clearDay->setVisible(m_model.picked().has_value());
-        static_cast<ControlsBar *>(m_controls)->place();
 
         m_chartPanel->setVisible(m_model.showsChart());
         if (m_model.showsChart())

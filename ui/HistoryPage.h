@@ -54,7 +54,6 @@ private:
     QWidget *m_loading;
     QWidget *m_empty;
     QWidget *m_main;
-    QWidget *m_controls;
     QList<FilterChip *> m_chips;
     QDateEdit *m_picker;
     PillButton *m_clearDay;
