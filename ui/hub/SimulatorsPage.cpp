@@ -15,9 +15,9 @@
 #include "ui/Shade.h"
 #include "ui/Spinner.h"
 #include "ui/TextLabel.h"
-#include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
 #include "ui/hub/Confirmation.h"
+#include "ui/hub/ScrollColumn.h"
 #include "ui/hub/SimGroupPanel.h"
 #include "ui/hub/SimGroups.h"
 #include "ui/hub/SimRuntimeRow.h"
@@ -25,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,12 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
-
-QWidget *transparent(QWidget *w)
-{
-    w->setAutoFillBackground(false);
-    return w;
-}
 
 // A page of the content area with one centred column.
 QVBoxLayout *centredColumn(QWidget *page, int spacing)
@@ -115,22 +108,10 @@ QWidget *SimulatorsPage::buildContent()
     centredColumn(m_notFoundPage, 12)->addWidget(notFound);
     m_content->addWidget(m_notFoundPage);
 
-    auto *scroll = new QScrollArea(m_content);
+    auto *scroll = new ScrollColumn(14, m_content, 16);
     scroll->setObjectName(u"list"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBar(new ThinScrollBar(scroll));
-    scroll->setWidgetResizable(true);
-    transparent(scroll);
-    transparent(scroll->viewport());
-    auto *column = new QWidget;
-    m_listLayout = new QVBoxLayout(column);
-    m_listLayout->setContentsMargins(kSide, 0, kSide, 16);
-    m_listLayout->setSpacing(14);
-    m_listLayout->addWidget(buildRuntimesPanel(column));
-    m_listLayout->addStretch(1);
-    scroll->setWidget(column);
-    column->setAutoFillBackground(false);   // setWidget() turned it on
+    m_listLayout = scroll->column();
+    m_listLayout->insertWidget(0, buildRuntimesPanel(scroll->widget()));
     m_listPage = scroll;
     m_content->addWidget(m_listPage);
     return m_content;

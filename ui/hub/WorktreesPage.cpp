@@ -16,16 +16,15 @@
 #include "ui/Shade.h"
 #include "ui/Spinner.h"
 #include "ui/TextLabel.h"
-#include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
 #include "ui/hub/Confirmation.h"
 #include "ui/hub/PickerButton.h"
+#include "ui/hub/ScrollColumn.h"
 #include "ui/hub/WorktreeRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -34,12 +33,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 constexpr int kSide = 32;
 constexpr int kPickerWidth = 170;
-
-QWidget *transparent(QWidget *w)
-{
-    w->setAutoFillBackground(false);
-    return w;
-}
 }
 
 WorktreesPage::WorktreesPage(HubState &hub, QWidget *parent, WTFilter filter, const QString &repo)
@@ -120,21 +113,9 @@ QWidget *WorktreesPage::buildContent()
     empty->addStretch(1);
     m_content->addWidget(m_emptyPage);
 
-    auto *scroll = new QScrollArea(m_content);
+    auto *scroll = new ScrollColumn(8, m_content, 16);
     scroll->setObjectName(u"list"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBar(new ThinScrollBar(scroll));
-    scroll->setWidgetResizable(true);
-    transparent(scroll);
-    transparent(scroll->viewport());
-    auto *rows = new QWidget;
-    m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(kSide, 0, kSide, 16);
-    m_rowsLayout->setSpacing(8);
-    m_rowsLayout->addStretch(1);
-    scroll->setWidget(rows);
-    rows->setAutoFillBackground(false);   // setWidget() turned it on
+    m_rowsLayout = scroll->column();
     m_listPage = scroll;
     m_content->addWidget(m_listPage);
     return m_content;
