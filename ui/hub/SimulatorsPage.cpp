@@ -17,6 +17,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Tr.h"
 #include "ui/hub/Confirmation.h"
+#include "ui/hub/PageStates.h"
 #include "ui/hub/ScrollColumn.h"
 #include "ui/hub/SimGroupPanel.h"
 #include "ui/hub/SimGroups.h"
@@ -33,20 +34,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
-
-// A page of the content area with one centred column.
-QVBoxLayout *centredColumn(QWidget *page, int spacing)
-{
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(kSide, 0, kSide, 0);
-    outer->setSpacing(spacing);
-    outer->addStretch(1);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(spacing);
-    outer->addLayout(column);
-    outer->addStretch(1);
-    return column;
-}
 
 void setPill(PillButton *pill, bool enabled)
 {
@@ -93,19 +80,12 @@ QWidget *SimulatorsPage::buildContent()
     m_content = new QStackedWidget(this);
     m_content->setObjectName(u"content"_s);
 
-    m_loadingPage = new QWidget(m_content);
+    m_loadingPage = PageStates::loading(u"Membaca simulator"_s, m_content);
     m_loadingPage->setObjectName(u"loading"_s);
-    QVBoxLayout *loading = centredColumn(m_loadingPage, 12);
-    loading->addWidget(new Spinner(Spinner::Large, m_loadingPage), 0, Qt::AlignHCenter);
-    loading->addWidget(textLabel(u"Membaca simulator"_s, Fonts::system(14), 0.7, m_loadingPage), 0, Qt::AlignHCenter);
     m_content->addWidget(m_loadingPage);
 
-    m_notFoundPage = new QWidget(m_content);
+    m_notFoundPage = PageStates::notice(u"Xcode simulator tak dijumpai."_s, m_content);
     m_notFoundPage->setObjectName(u"notFound"_s);
-    QLabel *notFound = textLabel(u"Xcode simulator tak dijumpai."_s, Fonts::system(14), 0.7, m_notFoundPage);
-    notFound->setWordWrap(true);
-    notFound->setAlignment(Qt::AlignCenter);
-    centredColumn(m_notFoundPage, 12)->addWidget(notFound);
     m_content->addWidget(m_notFoundPage);
 
     auto *scroll = new ScrollColumn(14, m_content, 16);

@@ -14,16 +14,14 @@
 #include "ui/PillButton.h"
 #include "ui/SectionHeader.h"
 #include "ui/Shade.h"
-#include "ui/Spinner.h"
-#include "ui/TextLabel.h"
 #include "ui/Tr.h"
 #include "ui/hub/Confirmation.h"
+#include "ui/hub/PageStates.h"
 #include "ui/hub/PickerButton.h"
 #include "ui/hub/ScrollColumn.h"
 #include "ui/hub/WorktreeRow.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -91,26 +89,12 @@ QWidget *WorktreesPage::buildContent()
     m_content = new QStackedWidget(this);
     m_content->setObjectName(u"content"_s);
 
-    m_loadingPage = new QWidget(m_content);
+    m_loadingPage = PageStates::loading(u"Membaca status git"_s, m_content);
     m_loadingPage->setObjectName(u"loading"_s);
-    auto *loading = new QVBoxLayout(m_loadingPage);
-    loading->setSpacing(12);
-    loading->addStretch(1);
-    loading->addWidget(new Spinner(Spinner::Large, m_loadingPage), 0, Qt::AlignHCenter);
-    loading->addWidget(textLabel(u"Membaca status git"_s, Fonts::system(14), 0.7, m_loadingPage), 0, Qt::AlignHCenter);
-    loading->addStretch(1);
     m_content->addWidget(m_loadingPage);
 
-    m_emptyPage = new QWidget(m_content);
+    m_emptyPage = PageStates::notice(u"Tiada worktree dalam paparan ini."_s, m_content);
     m_emptyPage->setObjectName(u"empty"_s);
-    auto *empty = new QVBoxLayout(m_emptyPage);
-    empty->setContentsMargins(kSide, 0, kSide, 0);
-    QLabel *none = textLabel(u"Tiada worktree dalam paparan ini."_s, Fonts::system(14), 0.7, m_emptyPage);
-    none->setWordWrap(true);
-    none->setAlignment(Qt::AlignCenter);
-    empty->addStretch(1);
-    empty->addWidget(none);
-    empty->addStretch(1);
     m_content->addWidget(m_emptyPage);
 
     auto *scroll = new ScrollColumn(8, m_content, 16);
