@@ -17,6 +17,7 @@
 #include "ui/TextLabel.h"
 #include "ui/Tr.h"
 #include "ui/hub/Confirmation.h"
+#include "ui/hub/KeyedRows.h"
 #include "ui/hub/PageStates.h"
 #include "ui/hub/ScrollColumn.h"
 #include "ui/hub/SimGroupPanel.h"
@@ -199,58 +200,28 @@ void SimulatorsPage::refreshRuntimes(bool busy)
     const QList<SimRuntime> &runtimes = m_sims.runtimes();
     m_runtimesSize->setText(formatBytes(m_sims.runtimesSize()));
     m_noRuntimes->setVisible(runtimes.isEmpty());
-
-    QHash<QString, SimRuntimeRow *> previous;
-    previous.swap(m_runtimeRows);
-    for (qsizetype i = 0; i < runtimes.size(); ++i) {
-        const SimRuntime &runtime = runtimes.at(i);
-        SimRuntimeRow *row = previous.take(runtime.id);
-        if (!row) {
-            row = new SimRuntimeRow(m_listPage);
+    syncKeyedRows(
+        m_runtimeRowsLayout, 0, m_runtimeRows, runtimes, [](const SimRuntime &runtime) { return runtime.id; },
+        [this] {
+            auto *row = new SimRuntimeRow(m_listPage);
             connect(row, &SimRuntimeRow::deleteRequested, this, &SimulatorsPage::askDeleteRuntime);
-        }
-        row->set(runtime, busy);
-        m_runtimeRows.insert(runtime.id, row);
-        if (m_runtimeRowsLayout->indexOf(row) != i) {
-            m_runtimeRowsLayout->removeWidget(row);
-            m_runtimeRowsLayout->insertWidget(int(i), row);
-        }
-        row->show();
-    }
-    for (SimRuntimeRow *gone : std::as_const(previous)) {
-        m_runtimeRowsLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
+            return row;
+        },
+        [busy](SimRuntimeRow *row, const SimRuntime &runtime) { row->set(runtime, busy); });
 }
 
 void SimulatorsPage::refreshGroups(bool busy)
 {
-    const QList<SimGroup> grouped = SimGroups::byRuntime(m_sims.devices());
-    QHash<QString, SimGroupPanel *> previous;
-    previous.swap(m_groups);
-    for (qsizetype i = 0; i < grouped.size(); ++i) {
-        const SimGroup &group = grouped.at(i);
-        SimGroupPanel *panel = previous.take(group.name);
-        if (!panel) {
-            panel = new SimGroupPanel(m_listPage);
+    // The device panels follow the runtimes panel.
+    syncKeyedRows(
+        m_listLayout, 1, m_groups, SimGroups::byRuntime(m_sims.devices()), [](const SimGroup &group) { return group.name; },
+        [this] {
+            auto *panel = new SimGroupPanel(m_listPage);
             connect(panel, &SimGroupPanel::eraseRequested, this, &SimulatorsPage::askErase);
             connect(panel, &SimGroupPanel::deleteRequested, this, &SimulatorsPage::askDelete);
-        }
-        panel->set(group, busy);
-        m_groups.insert(group.name, panel);
-        const int at = int(i) + 1;   // after the runtimes panel
-        if (m_listLayout->indexOf(panel) != at) {
-            m_listLayout->removeWidget(panel);
-            m_listLayout->insertWidget(at, panel);
-        }
-        panel->show();
-    }
-    for (SimGroupPanel *gone : std::as_const(previous)) {
-        m_listLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
+            return panel;
+        },
+        [busy](SimGroupPanel *panel, const SimGroup &group) { panel->set(group, busy); });
 }
 
 void SimulatorsPage::refreshBottomBar()

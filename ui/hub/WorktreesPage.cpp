@@ -16,6 +16,7 @@
 #include "ui/Shade.h"
 #include "ui/Tr.h"
 #include "ui/hub/Confirmation.h"
+#include "ui/hub/KeyedRows.h"
 #include "ui/hub/PageStates.h"
 #include "ui/hub/PickerButton.h"
 #include "ui/hub/ScrollColumn.h"
@@ -195,41 +196,23 @@ void WorktreesPage::refresh()
         Confirmation::setTitle(m_confirm, bulkConfirmTitle());
 }
 
-// One row per path, kept across refreshes and only moved when the order changes.
+// One row per path.
 void WorktreesPage::syncRows()
 {
     const bool hasEditor = Opener::editorURL().has_value();
     const bool busy = m_hub.busy();
-    QHash<QString, WorktreeRow *> previous;
-    previous.swap(m_rows);
-    QList<WorktreeRow *> order;
-    for (const WorktreeInfo &wt : std::as_const(m_shown)) {
-        WorktreeRow *row = previous.take(wt.path);
-        if (!row) {
-            row = new WorktreeRow(m_listPage);
+    syncKeyedRows(
+        m_rowsLayout, 0, m_rows, m_shown, [](const WorktreeInfo &wt) { return wt.path; },
+        [this] {
+            auto *row = new WorktreeRow(m_listPage);
             connect(row, &WorktreeRow::terminalRequested, this, [](const QString &path) { Opener::terminal(path); });
             connect(row, &WorktreeRow::editorRequested, this, [](const QString &path) { Opener::openInEditor(path); });
             connect(row, &WorktreeRow::revealRequested, this, [](const QString &path) { Opener::reveal(path); });
             connect(row, &WorktreeRow::removeRequested, this, &WorktreesPage::askRemoveOne);
             connect(row, &WorktreeRow::excludeRequested, this, &WorktreesPage::exclude);
-        }
-        row->set(wt, busy, hasEditor);
-        m_rows.insert(wt.path, row);
-        order.append(row);
-    }
-    for (WorktreeRow *gone : std::as_const(previous)) {
-        m_rowsLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        WorktreeRow *row = order.at(i);
-        if (m_rowsLayout->indexOf(row) != i) {
-            m_rowsLayout->removeWidget(row);
-            m_rowsLayout->insertWidget(int(i), row);
-        }
-        row->show();
-    }
+            return row;
+        },
+        [busy, hasEditor](WorktreeRow *row, const WorktreeInfo &wt) { row->set(wt, busy, hasEditor); });
 }
 
 void WorktreesPage::askRemoveOne(const WorktreeInfo &wt)
