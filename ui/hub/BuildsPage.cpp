@@ -2,30 +2,16 @@
 
 #include "engine/Lang.h"
 #include "hub/HubState.h"
-#include "ui/Fonts.h"
 #include "ui/Pages.h"
 #include "ui/Palette.h"
 #include "ui/SectionHeader.h"
-#include "ui/Spinner.h"
-#include "ui/TextLabel.h"
 #include "ui/hub/BuildCard.h"
+#include "ui/hub/PageStates.h"
 #include "ui/hub/ScrollColumn.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QWidget *centred(const QString &name, QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    return w;
-}
-
-}
 
 BuildsPage::BuildsPage(const PageEnv &env, QWidget *parent)
     : QWidget(parent)
@@ -43,20 +29,12 @@ BuildsPage::BuildsPage(const PageEnv &env, QWidget *parent)
     m_header->setObjectName(u"header"_s);
     page->addWidget(m_header);
 
-    m_loading = centred(u"loadingApps"_s, this);
-    auto *loading = new QVBoxLayout(m_loading);
-    loading->setSpacing(12);
-    loading->addStretch(1);
-    loading->addWidget(new Spinner(Spinner::Large, m_loading), 0, Qt::AlignHCenter);
-    loading->addWidget(textLabel(u"Mencari app dalam projek kau"_s, Fonts::system(14), 0.7, m_loading), 0, Qt::AlignHCenter);
-    loading->addStretch(1);
+    m_loading = PageStates::loading(u"Mencari app dalam projek kau"_s, this);
+    m_loading->setObjectName(u"loadingApps"_s);
     page->addWidget(m_loading, 1);
 
-    m_empty = centred(u"noApps"_s, this);
-    auto *empty = new QVBoxLayout(m_empty);
-    empty->addStretch(1);
-    empty->addWidget(textLabel(u"Tiada app dijumpai."_s, Fonts::system(14), 0.7, m_empty), 0, Qt::AlignHCenter);
-    empty->addStretch(1);
+    m_empty = PageStates::notice(u"Tiada app dijumpai."_s, this);
+    m_empty->setObjectName(u"noApps"_s);
     page->addWidget(m_empty, 1);
 
     m_scroll = new ScrollColumn(10, this);

@@ -69,6 +69,24 @@ QHBoxLayout *centredRow(int spacing)
     return row;
 }
 
+// One of Docker's two states in `panel`: its light and name in a row, then what the caller
+// adds to the returned column. `block` is set to the state's widget.
+QVBoxLayout *dockerState(const QString &name, const QColor &light, const QString &malay, Panel *panel, QWidget *&block)
+{
+    block = new QWidget(panel);
+    block->setObjectName(name);
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto *row = centredRow(8);
+    row->addWidget(new Dot(light, block), 0, Qt::AlignVCenter);
+    row->addWidget(textLabel(malay, Fonts::system(13.5, QFont::DemiBold), 1.0, block));
+    row->addStretch(1);
+    column->addLayout(row);
+    panel->addWidget(block);
+    return column;
+}
+
 }
 
 DevPage::DevPage(const PageEnv &env, QWidget *parent)
@@ -147,35 +165,15 @@ QWidget *DevPage::buildDocker()
     m_dockerMissing->setObjectName(u"dockerMissing"_s);
     panel->addWidget(m_dockerMissing);
 
-    m_dockerRunning = new QWidget(panel);
-    m_dockerRunning->setObjectName(u"dockerRunning"_s);
-    auto *running = new QVBoxLayout(m_dockerRunning);
-    running->setContentsMargins(0, 0, 0, 0);
-    running->setSpacing(10);
-    auto *runningRow = centredRow(8);
-    runningRow->addWidget(new Dot(Palette::okColor, m_dockerRunning), 0, Qt::AlignVCenter);
-    runningRow->addWidget(textLabel(u"Berjalan"_s, Fonts::system(13.5, QFont::DemiBold), 1.0, m_dockerRunning));
-    runningRow->addStretch(1);
-    running->addLayout(runningRow);
+    QVBoxLayout *running = dockerState(u"dockerRunning"_s, Palette::okColor, u"Berjalan"_s, panel, m_dockerRunning);
     m_containers = wrapped(Fonts::system(12.5), 0.7, m_dockerRunning);
     m_containers->setObjectName(u"containers"_s);
     running->addWidget(m_containers);
-    panel->addWidget(m_dockerRunning);
 
-    m_dockerStopped = new QWidget(panel);
-    m_dockerStopped->setObjectName(u"dockerStopped"_s);
-    auto *stopped = new QVBoxLayout(m_dockerStopped);
-    stopped->setContentsMargins(0, 0, 0, 0);
-    stopped->setSpacing(10);
-    auto *stoppedRow = centredRow(8);
-    stoppedRow->addWidget(new Dot(Palette::white(0.3), m_dockerStopped), 0, Qt::AlignVCenter);
-    stoppedRow->addWidget(textLabel(u"Tak berjalan"_s, Fonts::system(13.5, QFont::DemiBold), 1.0, m_dockerStopped));
-    stoppedRow->addStretch(1);
-    stopped->addLayout(stoppedRow);
+    QVBoxLayout *stopped = dockerState(u"dockerStopped"_s, Palette::white(0.3), u"Tak berjalan"_s, panel, m_dockerStopped);
     auto *start = new PillButton(u"Buka Docker"_s, u"play.fill"_s, false, Palette::pillTint, m_dockerStopped);
     start->setObjectName(u"openDocker"_s);
     stopped->addWidget(start, 0, Qt::AlignLeft);
-    panel->addWidget(m_dockerStopped);
     connect(start, &QAbstractButton::clicked, this, [] { Opener::dockerDesktop(); });
     return panel;
 }

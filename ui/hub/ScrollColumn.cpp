@@ -6,7 +6,7 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-ScrollColumn::ScrollColumn(int spacing, QWidget *parent)
+ScrollColumn::ScrollColumn(int spacing, QWidget *parent, int bottom)
     : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -18,7 +18,7 @@ ScrollColumn::ScrollColumn(int spacing, QWidget *parent)
     auto *body = new QWidget;
     body->setObjectName(u"scrollBody"_s);
     m_column = new QVBoxLayout(body);
-    m_column->setContentsMargins(32, 0, 32, 24);
+    m_column->setContentsMargins(32, 0, 32, bottom);
     m_column->setSpacing(spacing);
     m_column->addStretch(1);
     setWidget(body);

@@ -10,8 +10,8 @@ class ScrollColumn final : public QScrollArea
 {
     Q_OBJECT
 public:
-    /// `spacing` between the column's children; 32 points at the sides and 24 below.
-    explicit ScrollColumn(int spacing, QWidget *parent = nullptr);
+    /// `spacing` between the column's children; 32 points at the sides and `bottom` below.
+    explicit ScrollColumn(int spacing, QWidget *parent = nullptr, int bottom = 24);
 
     /// The column to add cards to; it ends with a stretch, so insert before the last item.
     QVBoxLayout *column() const { return m_column; }

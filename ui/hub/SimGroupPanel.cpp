@@ -7,6 +7,7 @@
 #include "ui/Panel.h"
 #include "ui/TextLabel.h"
 #include "ui/Tr.h"
+#include "ui/hub/KeyedRows.h"
 #include "ui/hub/SimDeviceRow.h"
 
 #include <QHBoxLayout>
@@ -53,32 +54,15 @@ void SimGroupPanel::set(const SimGroup &group, bool busy)
     m_count->setText(QString::number(group.devices.size()) + u" peranti"_s);
     m_size->setText(group.sized ? formatBytes(group.size) : u"..."_s);
 
-    QHash<QString, SimDeviceRow *> previous;
-    previous.swap(m_rows);
-    QList<SimDeviceRow *> order;
-    for (const SimDevice &d : group.devices) {
-        SimDeviceRow *row = previous.take(d.udid);
-        if (!row) {
-            row = new SimDeviceRow(m_panel);
+    syncKeyedRows(
+        m_rowsLayout, 0, m_rows, group.devices, [](const SimDevice &d) { return d.udid; },
+        [this] {
+            auto *row = new SimDeviceRow(m_panel);
             connect(row, &SimDeviceRow::eraseRequested, this, &SimGroupPanel::eraseRequested);
             connect(row, &SimDeviceRow::deleteRequested, this, &SimGroupPanel::deleteRequested);
-        }
-        row->set(d, busy);
-        m_rows.insert(d.udid, row);
-        order.append(row);
-    }
-    for (SimDeviceRow *gone : std::as_const(previous)) {
-        m_rowsLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        if (m_rowsLayout->indexOf(order.at(i)) != i) {
-            m_rowsLayout->removeWidget(order.at(i));
-            m_rowsLayout->insertWidget(int(i), order.at(i));
-        }
-        order.at(i)->show();
-    }
+            return row;
+        },
+        [busy](SimDeviceRow *row, const SimDevice &d) { row->set(d, busy); });
 }
 
 QString SimGroupPanel::shownSize() const

@@ -15,9 +15,11 @@
 #include "ui/Shade.h"
 #include "ui/Spinner.h"
 #include "ui/TextLabel.h"
-#include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
 #include "ui/hub/Confirmation.h"
+#include "ui/hub/KeyedRows.h"
+#include "ui/hub/PageStates.h"
+#include "ui/hub/ScrollColumn.h"
 #include "ui/hub/SimGroupPanel.h"
 #include "ui/hub/SimGroups.h"
 #include "ui/hub/SimRuntimeRow.h"
@@ -25,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,26 +35,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
-
-QWidget *transparent(QWidget *w)
-{
-    w->setAutoFillBackground(false);
-    return w;
-}
-
-// A page of the content area with one centred column.
-QVBoxLayout *centredColumn(QWidget *page, int spacing)
-{
-    auto *outer = new QVBoxLayout(page);
-    outer->setContentsMargins(kSide, 0, kSide, 0);
-    outer->setSpacing(spacing);
-    outer->addStretch(1);
-    auto *column = new QVBoxLayout;
-    column->setSpacing(spacing);
-    outer->addLayout(column);
-    outer->addStretch(1);
-    return column;
-}
 
 void setPill(PillButton *pill, bool enabled)
 {
@@ -100,37 +81,18 @@ QWidget *SimulatorsPage::buildContent()
     m_content = new QStackedWidget(this);
     m_content->setObjectName(u"content"_s);
 
-    m_loadingPage = new QWidget(m_content);
+    m_loadingPage = PageStates::loading(u"Membaca simulator"_s, m_content);
     m_loadingPage->setObjectName(u"loading"_s);
-    QVBoxLayout *loading = centredColumn(m_loadingPage, 12);
-    loading->addWidget(new Spinner(Spinner::Large, m_loadingPage), 0, Qt::AlignHCenter);
-    loading->addWidget(textLabel(u"Membaca simulator"_s, Fonts::system(14), 0.7, m_loadingPage), 0, Qt::AlignHCenter);
     m_content->addWidget(m_loadingPage);
 
-    m_notFoundPage = new QWidget(m_content);
+    m_notFoundPage = PageStates::notice(u"Xcode simulator tak dijumpai."_s, m_content);
     m_notFoundPage->setObjectName(u"notFound"_s);
-    QLabel *notFound = textLabel(u"Xcode simulator tak dijumpai."_s, Fonts::system(14), 0.7, m_notFoundPage);
-    notFound->setWordWrap(true);
-    notFound->setAlignment(Qt::AlignCenter);
-    centredColumn(m_notFoundPage, 12)->addWidget(notFound);
     m_content->addWidget(m_notFoundPage);
 
-    auto *scroll = new QScrollArea(m_content);
+    auto *scroll = new ScrollColumn(14, m_content, 16);
     scroll->setObjectName(u"list"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBar(new ThinScrollBar(scroll));
-    scroll->setWidgetResizable(true);
-    transparent(scroll);
-    transparent(scroll->viewport());
-    auto *column = new QWidget;
-    m_listLayout = new QVBoxLayout(column);
-    m_listLayout->setContentsMargins(kSide, 0, kSide, 16);
-    m_listLayout->setSpacing(14);
-    m_listLayout->addWidget(buildRuntimesPanel(column));
-    m_listLayout->addStretch(1);
-    scroll->setWidget(column);
-    column->setAutoFillBackground(false);   // setWidget() turned it on
+    m_listLayout = scroll->column();
+    m_listLayout->insertWidget(0, buildRuntimesPanel(scroll->widget()));
     m_listPage = scroll;
     m_content->addWidget(m_listPage);
     return m_content;
@@ -238,58 +200,28 @@ void SimulatorsPage::refreshRuntimes(bool busy)
     const QList<SimRuntime> &runtimes = m_sims.runtimes();
     m_runtimesSize->setText(formatBytes(m_sims.runtimesSize()));
     m_noRuntimes->setVisible(runtimes.isEmpty());
-
-    QHash<QString, SimRuntimeRow *> previous;
-    previous.swap(m_runtimeRows);
-    for (qsizetype i = 0; i < runtimes.size(); ++i) {
-        const SimRuntime &runtime = runtimes.at(i);
-        SimRuntimeRow *row = previous.take(runtime.id);
-        if (!row) {
-            row = new SimRuntimeRow(m_listPage);
+    syncKeyedRows(
+        m_runtimeRowsLayout, 0, m_runtimeRows, runtimes, [](const SimRuntime &runtime) { return runtime.id; },
+        [this] {
+            auto *row = new SimRuntimeRow(m_listPage);
             connect(row, &SimRuntimeRow::deleteRequested, this, &SimulatorsPage::askDeleteRuntime);
-        }
-        row->set(runtime, busy);
-        m_runtimeRows.insert(runtime.id, row);
-        if (m_runtimeRowsLayout->indexOf(row) != i) {
-            m_runtimeRowsLayout->removeWidget(row);
-            m_runtimeRowsLayout->insertWidget(int(i), row);
-        }
-        row->show();
-    }
-    for (SimRuntimeRow *gone : std::as_const(previous)) {
-        m_runtimeRowsLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
+            return row;
+        },
+        [busy](SimRuntimeRow *row, const SimRuntime &runtime) { row->set(runtime, busy); });
 }
 
 void SimulatorsPage::refreshGroups(bool busy)
 {
-    const QList<SimGroup> grouped = SimGroups::byRuntime(m_sims.devices());
-    QHash<QString, SimGroupPanel *> previous;
-    previous.swap(m_groups);
-    for (qsizetype i = 0; i < grouped.size(); ++i) {
-        const SimGroup &group = grouped.at(i);
-        SimGroupPanel *panel = previous.take(group.name);
-        if (!panel) {
-            panel = new SimGroupPanel(m_listPage);
+    // The device panels follow the runtimes panel.
+    syncKeyedRows(
+        m_listLayout, 1, m_groups, SimGroups::byRuntime(m_sims.devices()), [](const SimGroup &group) { return group.name; },
+        [this] {
+            auto *panel = new SimGroupPanel(m_listPage);
             connect(panel, &SimGroupPanel::eraseRequested, this, &SimulatorsPage::askErase);
             connect(panel, &SimGroupPanel::deleteRequested, this, &SimulatorsPage::askDelete);
-        }
-        panel->set(group, busy);
-        m_groups.insert(group.name, panel);
-        const int at = int(i) + 1;   // after the runtimes panel
-        if (m_listLayout->indexOf(panel) != at) {
-            m_listLayout->removeWidget(panel);
-            m_listLayout->insertWidget(at, panel);
-        }
-        panel->show();
-    }
-    for (SimGroupPanel *gone : std::as_const(previous)) {
-        m_listLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
+            return panel;
+        },
+        [busy](SimGroupPanel *panel, const SimGroup &group) { panel->set(group, busy); });
 }
 
 void SimulatorsPage::refreshBottomBar()

@@ -14,18 +14,16 @@
 #include "ui/PillButton.h"
 #include "ui/SectionHeader.h"
 #include "ui/Shade.h"
-#include "ui/Spinner.h"
-#include "ui/TextLabel.h"
-#include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
 #include "ui/hub/Confirmation.h"
+#include "ui/hub/KeyedRows.h"
+#include "ui/hub/PageStates.h"
 #include "ui/hub/PickerButton.h"
+#include "ui/hub/ScrollColumn.h"
 #include "ui/hub/WorktreeRow.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMessageBox>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -34,12 +32,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 constexpr int kSide = 32;
 constexpr int kPickerWidth = 170;
-
-QWidget *transparent(QWidget *w)
-{
-    w->setAutoFillBackground(false);
-    return w;
-}
 }
 
 WorktreesPage::WorktreesPage(HubState &hub, QWidget *parent, WTFilter filter, const QString &repo)
@@ -98,43 +90,17 @@ QWidget *WorktreesPage::buildContent()
     m_content = new QStackedWidget(this);
     m_content->setObjectName(u"content"_s);
 
-    m_loadingPage = new QWidget(m_content);
+    m_loadingPage = PageStates::loading(u"Membaca status git"_s, m_content);
     m_loadingPage->setObjectName(u"loading"_s);
-    auto *loading = new QVBoxLayout(m_loadingPage);
-    loading->setSpacing(12);
-    loading->addStretch(1);
-    loading->addWidget(new Spinner(Spinner::Large, m_loadingPage), 0, Qt::AlignHCenter);
-    loading->addWidget(textLabel(u"Membaca status git"_s, Fonts::system(14), 0.7, m_loadingPage), 0, Qt::AlignHCenter);
-    loading->addStretch(1);
     m_content->addWidget(m_loadingPage);
 
-    m_emptyPage = new QWidget(m_content);
+    m_emptyPage = PageStates::notice(u"Tiada worktree dalam paparan ini."_s, m_content);
     m_emptyPage->setObjectName(u"empty"_s);
-    auto *empty = new QVBoxLayout(m_emptyPage);
-    empty->setContentsMargins(kSide, 0, kSide, 0);
-    QLabel *none = textLabel(u"Tiada worktree dalam paparan ini."_s, Fonts::system(14), 0.7, m_emptyPage);
-    none->setWordWrap(true);
-    none->setAlignment(Qt::AlignCenter);
-    empty->addStretch(1);
-    empty->addWidget(none);
-    empty->addStretch(1);
     m_content->addWidget(m_emptyPage);
 
-    auto *scroll = new QScrollArea(m_content);
+    auto *scroll = new ScrollColumn(8, m_content, 16);
     scroll->setObjectName(u"list"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBar(new ThinScrollBar(scroll));
-    scroll->setWidgetResizable(true);
-    transparent(scroll);
-    transparent(scroll->viewport());
-    auto *rows = new QWidget;
-    m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(kSide, 0, kSide, 16);
-    m_rowsLayout->setSpacing(8);
-    m_rowsLayout->addStretch(1);
-    scroll->setWidget(rows);
-    rows->setAutoFillBackground(false);   // setWidget() turned it on
+    m_rowsLayout = scroll->column();
     m_listPage = scroll;
     m_content->addWidget(m_listPage);
     return m_content;
@@ -230,41 +196,23 @@ void WorktreesPage::refresh()
         Confirmation::setTitle(m_confirm, bulkConfirmTitle());
 }
 
-// One row per path, kept across refreshes and only moved when the order changes.
+// One row per path.
 void WorktreesPage::syncRows()
 {
     const bool hasEditor = Opener::editorURL().has_value();
     const bool busy = m_hub.busy();
-    QHash<QString, WorktreeRow *> previous;
-    previous.swap(m_rows);
-    QList<WorktreeRow *> order;
-    for (const WorktreeInfo &wt : std::as_const(m_shown)) {
-        WorktreeRow *row = previous.take(wt.path);
-        if (!row) {
-            row = new WorktreeRow(m_listPage);
+    syncKeyedRows(
+        m_rowsLayout, 0, m_rows, m_shown, [](const WorktreeInfo &wt) { return wt.path; },
+        [this] {
+            auto *row = new WorktreeRow(m_listPage);
             connect(row, &WorktreeRow::terminalRequested, this, [](const QString &path) { Opener::terminal(path); });
             connect(row, &WorktreeRow::editorRequested, this, [](const QString &path) { Opener::openInEditor(path); });
             connect(row, &WorktreeRow::revealRequested, this, [](const QString &path) { Opener::reveal(path); });
             connect(row, &WorktreeRow::removeRequested, this, &WorktreesPage::askRemoveOne);
             connect(row, &WorktreeRow::excludeRequested, this, &WorktreesPage::exclude);
-        }
-        row->set(wt, busy, hasEditor);
-        m_rows.insert(wt.path, row);
-        order.append(row);
-    }
-    for (WorktreeRow *gone : std::as_const(previous)) {
-        m_rowsLayout->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        WorktreeRow *row = order.at(i);
-        if (m_rowsLayout->indexOf(row) != i) {
-            m_rowsLayout->removeWidget(row);
-            m_rowsLayout->insertWidget(int(i), row);
-        }
-        row->show();
-    }
+            return row;
+        },
+        [busy, hasEditor](WorktreeRow *row, const WorktreeInfo &wt) { row->set(wt, busy, hasEditor); });
 }
 
 void WorktreesPage::askRemoveOne(const WorktreeInfo &wt)
