@@ -1,3 +1,4 @@
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -47,18 +48,6 @@ const CleanItem *byName(const QList<CleanItem> &items, const QString &name)
             return &i;
     }
     return nullptr;
-}
-
-// Counts the paths measured from now on; each is then measured as usual.
-std::shared_ptr<std::atomic<int>> countMeasurements()
-{
-    auto count = std::make_shared<std::atomic<int>>(0);
-    DiskUsage::setTestHooks({.before = [count](const QString &) -> std::optional<qint64> {
-                                 ++*count;
-                                 return std::nullopt;
-                             },
-                             .openFails = {}});
-    return count;
 }
 
 // The user's Trash as the cleaner fills it, relative to the scratch home.

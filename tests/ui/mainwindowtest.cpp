@@ -1,5 +1,6 @@
 // The main window's shell: page routing, floating layers, the clean confirmation, the error
 // alert and the rebuild on a change of language.
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -27,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,12 +48,7 @@ struct Fixture {
     Fixture()
     {
         state.start();
-        DiskUsage::setTestHooks({.before = [gate = gate](const QString &) -> std::optional<qint64> {
-                                     while (QFile::exists(gate))
-                                         QThread::msleep(50);
-                                     return 30000 * 1024;
-                                 },
-                                 .openFails = {}});
+        gateMeasurements(gate, 30000 * 1024);
     }
     void holdScans() { home.write(u"gate"_s, {}); }
     void releaseScans() { QFile::remove(gate); }

@@ -1,4 +1,5 @@
 // The scan and clean progress views: their texts, the bar and the once-a-second redraw.
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -15,7 +16,6 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -108,12 +108,7 @@ void ProgressTest::runningScan()
     // One developer cache whose measurement waits at the gate: the scan stays running.
     TempHome home({u".gradle/caches/x"_s, u"gate"_s});
     const QString gate = home(u"gate"_s);
-    DiskUsage::setTestHooks({.before = [gate](const QString &) -> std::optional<qint64> {
-                                 while (QFile::exists(gate))
-                                     QThread::msleep(50);
-                                 return 30000 * 1024;
-                             },
-                             .openFails = {}});
+    gateMeasurements(gate, 30000 * 1024);
     const QDateTime start = QDateTime::currentDateTimeUtc();
     Clock::set(start);
     AppState state;

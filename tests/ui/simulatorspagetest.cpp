@@ -1,5 +1,6 @@
 // The simulator page against a simulator state fed by a fake xcrun (tests/fixtures/sims), or
 // with no xcrun at all as on this machine.
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -32,7 +33,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -287,12 +287,7 @@ void SimulatorsPageTest::unmeasuredDevice()
     SizeCache::invalidate(folder(D2));
     const QString gate = f.home(u"gate"_s);
     f.home.write(u"gate"_s, {});
-    DiskUsage::setTestHooks({.before = [gate](const QString &) -> std::optional<qint64> {
-                                 while (QFile::exists(gate))
-                                     QThread::msleep(20);
-                                 return 4096;
-                             },
-                             .openFails = {}});
+    gateMeasurements(gate, 4096);
     SimState sims;
     sims.refresh();
     QTRY_VERIFY_WITH_TIMEOUT(sims.loaded() && sims.sizing(), 30000);

@@ -4,6 +4,7 @@
 // a row without a sign that it scrolls.
 //
 // With TIDRA_RENDER_DIR set, every case also saves what it checked as PNG images there.
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -38,7 +39,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -474,15 +474,9 @@ void WindowFitTest::scanPillAndCleaningOverlay()
     QFETCH(QString, lang);
     Fixture f(lang);
     const QString gate = f.home(u"gate"_s);
-    DiskUsage::setTestHooks({.before = [gate](const QString &) -> std::optional<qint64> {
-                                 while (QFile::exists(gate))
-                                     QThread::msleep(20);
-                                 return 3 * MB;
-                             },
-                             .openFails = {}});
+    gateMeasurements(gate, 3 * MB);
     Removal::setFailHook([gate](const QString &) -> std::optional<QString> {
-        while (QFile::exists(gate))
-            QThread::msleep(20);
+        waitAtGate(gate);
         return u"kept"_s;
     });
     for (const QSize size : kSizes) {

@@ -1,6 +1,7 @@
 // The worktree page over real git worktrees in a scratch home: merged, dirty, unpushed, open,
 // excluded, in three repositories, one of them not yet measured.
 #include "../hub/GitFixture.h"
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -34,7 +35,6 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -96,12 +96,7 @@ struct WorktreeFixture {
             sizes.insert(home(path), size);
         SizeCache::put(sizes);
         home.write(u"gate"_s, {});
-        DiskUsage::setTestHooks({.before = [gate = gate](const QString &) -> std::optional<qint64> {
-                                     while (QFile::exists(gate))
-                                         QThread::msleep(20);
-                                     return 700'000;
-                                 },
-                                 .openFails = {}});
+        gateMeasurements(gate, 700'000);
     }
     ~WorktreeFixture()
     {
