@@ -3,6 +3,7 @@
 #include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "WidgetChecks.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -144,21 +145,6 @@ SimRuntimeRow *runtimeRow(const SimulatorsPage &page, const QString &id)
 PillButton *pill(const SimulatorsPage &page, const QString &name)
 {
     return page.findChild<PillButton *>(name);
-}
-
-// Every visible child of `bar` lies inside it and overlaps no other.
-void checkNoOverlap(QWidget *bar)
-{
-    QList<QWidget *> shown;
-    for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            shown.append(w);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        QVERIFY2(bar->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
-        for (qsizetype j = i + 1; j < shown.size(); ++j)
-            QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
-                     qPrintable(shown[i]->objectName() + u" / "_s + shown[j]->objectName()));
-    }
 }
 
 }

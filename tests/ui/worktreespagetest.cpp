@@ -4,6 +4,7 @@
 #include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "WidgetChecks.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -174,21 +175,6 @@ void answer(WorktreesPage &page, bool confirm)
     QVERIFY(box);
     box->findChild<QPushButton *>(confirm ? u"confirm"_s : u"cancel"_s)->click();
     QTRY_VERIFY(box.isNull());
-}
-
-// Every visible child of `bar` lies inside it and overlaps no other.
-void checkNoOverlap(QWidget *bar)
-{
-    QList<QWidget *> shown;
-    for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            shown.append(w);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        QVERIFY2(bar->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
-        for (qsizetype j = i + 1; j < shown.size(); ++j)
-            QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
-                     qPrintable(shown[i]->objectName() + u" / "_s + shown[j]->objectName()));
-    }
 }
 
 }
