@@ -1,6 +1,6 @@
 // The worktree page over real git worktrees in a scratch home: merged, dirty, unpushed, open,
 // excluded, in three repositories, one of them not yet measured.
-#include "../hub/GitFixture.h"
+#include "GitFixture.h"
 #include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
