@@ -39,8 +39,6 @@ class NodeBigTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { SizeCache::reset(); }
-    void cleanup() { DiskUsage::setTestHooks({}); }
     void walk_data();
     void walk();
     void nodeItemAndThreshold_data();

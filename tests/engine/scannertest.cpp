@@ -3,7 +3,6 @@
 #include "TestMain.h"
 
 #include "engine/Clock.h"
-#include "engine/DiskUsage.h"
 #include "engine/Parallel.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -27,13 +26,6 @@ class ScannerTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { SizeCache::reset(); }
-    void cleanup()
-    {
-        Clock::set(std::nullopt);
-        SizeCache::reset();
-        DiskUsage::setTestHooks({});
-    }
 
     void statics();
     void unknownIds_data();

@@ -3,7 +3,6 @@
 #include "TestMain.h"
 
 #include "engine/Cleaner.h"
-#include "engine/DiskUsage.h"
 #include "engine/Removal.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -61,8 +60,6 @@ class SystemScannersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { SizeCache::reset(); }
-    void cleanup() { DiskUsage::setTestHooks({}); }
 
     void systemThresholds_data();
     void systemThresholds();

@@ -7,7 +7,6 @@
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
-#include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
@@ -83,7 +82,6 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void layout();
     void pageForSelection_data();
     void pageForSelection();
@@ -94,13 +92,6 @@ private slots:
     void cleanSheetSlot_data();
     void cleanSheetSlot();
 };
-
-void MainWindowTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    Removal::setFailHook({});
-    DiskUsage::setTestHooks({});
-}
 
 void MainWindowTest::layout()
 {

@@ -5,7 +5,6 @@
 
 #include "app/AppState.h"
 #include "engine/Clock.h"
-#include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "ui/CleaningOverlay.h"
 #include "ui/ScanBar.h"
@@ -44,7 +43,6 @@ class ProgressTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void texts_data();
     void texts();
     void barLength_data();
@@ -52,13 +50,6 @@ private slots:
     void runningScan();
     void cleanLabelKeepsBothEnds();
 };
-
-void ProgressTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    Clock::set(std::nullopt);
-    DiskUsage::setTestHooks({});
-}
 
 void ProgressTest::texts_data()
 {

@@ -9,7 +9,6 @@
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "engine/ByteFormat.h"
-#include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
@@ -153,7 +152,6 @@ class SimulatorsPageTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void loadsOnFirstShow();
     void toolMissing();
     void listAndHeader();
@@ -168,12 +166,6 @@ private slots:
     void render_data();
     void render();
 };
-
-void SimulatorsPageTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    DiskUsage::setTestHooks({});
-}
 
 void SimulatorsPageTest::loadsOnFirstShow()
 {

@@ -12,7 +12,6 @@
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "engine/Catalog.h"
-#include "engine/DiskUsage.h"
 #include "engine/History.h"
 #include "engine/Lang.h"
 #include "engine/Removal.h"
@@ -309,7 +308,6 @@ class WindowFitTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void overview_data() { addLanguages(); }
     void overview();
     void categoryPage_data() { addLanguages(); }
@@ -323,13 +321,6 @@ private slots:
     void scanPillAndCleaningOverlay_data() { addLanguages(); }
     void scanPillAndCleaningOverlay();
 };
-
-void WindowFitTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    Removal::setFailHook({});
-    DiskUsage::setTestHooks({});
-}
 
 void WindowFitTest::overview()
 {

@@ -183,7 +183,6 @@ class WorktreesPageTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void emptyAndLoading();
     void order();
     void listed();
@@ -197,12 +196,6 @@ private slots:
     void render_data();
     void render();
 };
-
-void WorktreesPageTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    DiskUsage::setTestHooks({});
-}
 
 void WorktreesPageTest::emptyAndLoading()
 {
