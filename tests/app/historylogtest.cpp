@@ -17,7 +17,6 @@ class HistoryLogTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { Clock::set(std::nullopt); }
 
     void readsTheFileNewestFirst()
     {

@@ -40,7 +40,6 @@ class MonitorTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { Clock::set(std::nullopt); Lang::shared().setCodeForRun(u"ms"_s); }
     void lowSpaceThreshold_data();
     void lowSpaceThreshold();
     void lowSpaceOncePerDay();

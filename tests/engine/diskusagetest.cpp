@@ -162,8 +162,6 @@ class DiskUsageTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { SizeCache::reset(); }
-    void cleanup() { DiskUsage::setTestHooks({}); }
 
     void likeDu_data();
     void likeDu();

@@ -44,7 +44,6 @@ class HomeScannerTest : public QObject
     }
 
 private slots:
-    void cleanup() { Lang::shared().setCodeForRun(u"ms"_s); }
 
     void thresholdsAndSkippedNames()
     {

@@ -1,3 +1,4 @@
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -38,8 +39,6 @@ class NodeBigTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { SizeCache::reset(); }
-    void cleanup() { DiskUsage::setTestHooks({}); }
     void walk_data();
     void walk();
     void nodeItemAndThreshold_data();
@@ -177,12 +176,7 @@ void NodeBigTest::bigFileItem()
     QVERIFY(sparse.resize(1024 * MiB));
     sparse.close();
     // Sizes come from the file system, never from a folder measurement.
-    auto measured = std::make_shared<std::atomic<int>>(0);
-    DiskUsage::setTestHooks({.before = [measured](const QString &) -> std::optional<qint64> {
-                                 ++*measured;
-                                 return std::nullopt;
-                             },
-                             .openFails = {}});
+    const auto measured = countMeasurements();
 
     const QList<CleanItem> items = Scanner::bigFiles();
     QCOMPARE(items.size(), 1);

@@ -1,8 +1,8 @@
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "engine/Clock.h"
-#include "engine/DiskUsage.h"
 #include "engine/Parallel.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -20,31 +20,12 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr qint64 KiB = 1024, MiB = 1024 * KiB;
-
-// Counts the paths measured from now on; each is then measured as usual.
-std::shared_ptr<std::atomic<int>> countMeasurements()
-{
-    auto count = std::make_shared<std::atomic<int>>(0);
-    DiskUsage::setTestHooks({.before = [count](const QString &) -> std::optional<qint64> {
-                                 ++*count;
-                                 return std::nullopt;
-                             },
-                             .openFails = {}});
-    return count;
-}
 }
 
 class ScannerTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { SizeCache::reset(); }
-    void cleanup()
-    {
-        Clock::set(std::nullopt);
-        SizeCache::reset();
-        DiskUsage::setTestHooks({});
-    }
 
     void statics();
     void unknownIds_data();
@@ -184,12 +165,7 @@ void ScannerTest::runMeasuresAFolderOnce()
 {
     // Two categories measuring one folder in the same run walk it once.
     TempHome home({u"a/x"_s});
-    const auto measured = std::make_shared<std::atomic<int>>(0);
-    DiskUsage::setTestHooks({.before = [measured](const QString &) -> std::optional<qint64> {
-                                 ++*measured;
-                                 return 8 * 1024;
-                             },
-                             .openFails = {}});
+    const auto measured = countMeasurements(8 * 1024);
     ScanRun run;
     QCOMPARE(run.sizes({home(u"a"_s)}).value(home(u"a"_s)), 8 * 1024);
     QCOMPARE(run.sizes({home(u"a"_s)}).value(home(u"a"_s)), 8 * 1024);

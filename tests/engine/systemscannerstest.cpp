@@ -1,8 +1,8 @@
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "engine/Cleaner.h"
-#include "engine/DiskUsage.h"
 #include "engine/Removal.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -49,18 +49,6 @@ const CleanItem *byName(const QList<CleanItem> &items, const QString &name)
     return nullptr;
 }
 
-// Counts the paths measured from now on; each is then measured as usual.
-std::shared_ptr<std::atomic<int>> countMeasurements()
-{
-    auto count = std::make_shared<std::atomic<int>>(0);
-    DiskUsage::setTestHooks({.before = [count](const QString &) -> std::optional<qint64> {
-                                 ++*count;
-                                 return std::nullopt;
-                             },
-                             .openFails = {}});
-    return count;
-}
-
 // The user's Trash as the cleaner fills it, relative to the scratch home.
 QString trashFolder(const TempHome &home)
 {
@@ -72,8 +60,6 @@ class SystemScannersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { SizeCache::reset(); }
-    void cleanup() { DiskUsage::setTestHooks({}); }
 
     void systemThresholds_data();
     void systemThresholds();

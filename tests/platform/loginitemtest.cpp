@@ -13,7 +13,6 @@ class LoginItemTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { Bundle::setExecutable({}); }
     void roundTrip();
     void execQuoting_data();
     void execQuoting();

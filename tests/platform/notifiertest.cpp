@@ -45,7 +45,6 @@ class NotifierTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void cleanup();
     void bundleTest_data();
     void bundleTest();
     void outsideBundle();
@@ -91,12 +90,6 @@ void NotifierTest::cleanupTestCase()
 {
     m_daemon.kill();
     m_daemon.waitForFinished();
-}
-
-void NotifierTest::cleanup()
-{
-    Notifier::setBundleTest({});
-    Bundle::setExecutable({});
 }
 
 void NotifierTest::bundleTest_data()

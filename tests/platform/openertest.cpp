@@ -21,11 +21,6 @@ private slots:
         Opener::setLauncher([this](const Opener::Launch &l) { m_launched.append(l); });
         Opener::setFinder([this](const QString &name) { return m_installed.value(name); });
     }
-    void cleanup()
-    {
-        Opener::setLauncher({});
-        Opener::setFinder({});
-    }
 
     void editorOrder_data()
     {

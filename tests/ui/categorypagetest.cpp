@@ -163,7 +163,6 @@ class CategoryPageTest : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void cleanup();
     void filtersAndSorts_data();
     void filtersAndSorts();
     void controlsEditTheFilter();
@@ -183,15 +182,7 @@ private slots:
 
 void CategoryPageTest::init()
 {
-    Lang::shared().setCodeForRun(u"ms"_s);
     Clock::set(day(2024, 4, 1));
-}
-
-void CategoryPageTest::cleanup()
-{
-    Clock::set(std::nullopt);
-    Opener::setLauncher({});
-    Lang::shared().setCodeForRun(u"ms"_s);
 }
 
 void CategoryPageTest::filtersAndSorts_data()

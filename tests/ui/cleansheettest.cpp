@@ -80,8 +80,6 @@ class CleanSheetTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Lang::shared().setCodeForRun(u"ms"_s); }
-    void cleanup() { Lang::shared().setCodeForRun(u"ms"_s); }
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void trashSwitchSurvivesOnlyAConfirmedCleanup();

@@ -56,7 +56,6 @@ class LaunchTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void plan_data();
     void plan();
     void shotTakesOver();
@@ -65,12 +64,6 @@ private slots:
     void builtProgramOpensTheWindow_data();
     void builtProgramOpensTheWindow();
 };
-
-void LaunchTest::cleanup()
-{
-    TidraApp::setShotHook({});
-    Clock::set(std::nullopt);
-}
 
 void LaunchTest::plan_data()
 {

@@ -1,12 +1,12 @@
 // The main window's shell: page routing, floating layers, the clean confirmation, the error
 // alert and the rebuild on a change of language.
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
-#include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
@@ -27,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,12 +47,7 @@ struct Fixture {
     Fixture()
     {
         state.start();
-        DiskUsage::setTestHooks({.before = [gate = gate](const QString &) -> std::optional<qint64> {
-                                     while (QFile::exists(gate))
-                                         QThread::msleep(50);
-                                     return 30000 * 1024;
-                                 },
-                                 .openFails = {}});
+        gateMeasurements(gate, 30000 * 1024);
     }
     void holdScans() { home.write(u"gate"_s, {}); }
     void releaseScans() { QFile::remove(gate); }
@@ -88,7 +82,6 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void layout();
     void pageForSelection_data();
     void pageForSelection();
@@ -99,13 +92,6 @@ private slots:
     void cleanSheetSlot_data();
     void cleanSheetSlot();
 };
-
-void MainWindowTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    Removal::setFailHook({});
-    DiskUsage::setTestHooks({});
-}
 
 void MainWindowTest::layout()
 {

@@ -96,7 +96,6 @@ class OverviewTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { Lang::shared().setCode(u"ms"_s); }
     void freshStart();
     void scanResultAndSelection();
     void afterCleanUp_data();

@@ -1,10 +1,10 @@
 // The scan and clean progress views: their texts, the bar and the once-a-second redraw.
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "app/AppState.h"
 #include "engine/Clock.h"
-#include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "ui/CleaningOverlay.h"
 #include "ui/ScanBar.h"
@@ -15,7 +15,6 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -44,7 +43,6 @@ class ProgressTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void texts_data();
     void texts();
     void barLength_data();
@@ -52,13 +50,6 @@ private slots:
     void runningScan();
     void cleanLabelKeepsBothEnds();
 };
-
-void ProgressTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    Clock::set(std::nullopt);
-    DiskUsage::setTestHooks({});
-}
 
 void ProgressTest::texts_data()
 {
@@ -108,12 +99,7 @@ void ProgressTest::runningScan()
     // One developer cache whose measurement waits at the gate: the scan stays running.
     TempHome home({u".gradle/caches/x"_s, u"gate"_s});
     const QString gate = home(u"gate"_s);
-    DiskUsage::setTestHooks({.before = [gate](const QString &) -> std::optional<qint64> {
-                                 while (QFile::exists(gate))
-                                     QThread::msleep(50);
-                                 return 30000 * 1024;
-                             },
-                             .openFails = {}});
+    gateMeasurements(gate, 30000 * 1024);
     const QDateTime start = QDateTime::currentDateTimeUtc();
     Clock::set(start);
     AppState state;

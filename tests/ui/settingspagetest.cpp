@@ -118,8 +118,6 @@ private slots:
 
 void SettingsPageTest::cleanup()
 {
-    Notifier::setBundleTest({});
-    Opener::setLauncher({});
     QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -116,8 +116,6 @@ class SidebarTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { SizeCache::reset(); }
-    void cleanup() { Lang::shared().setCode(u"ms"_s); SizeCache::reset(); }
     void emptyHubShowsBareRows();
     void hubFigures();
     void simulatorFigure();

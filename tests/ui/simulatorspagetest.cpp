@@ -1,13 +1,14 @@
 // The simulator page against a simulator state fed by a fake xcrun (tests/fixtures/sims), or
 // with no xcrun at all as on this machine.
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "WidgetChecks.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "engine/ByteFormat.h"
-#include "engine/DiskUsage.h"
 #include "engine/Lang.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
@@ -32,7 +33,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QThread>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -146,28 +146,12 @@ PillButton *pill(const SimulatorsPage &page, const QString &name)
     return page.findChild<PillButton *>(name);
 }
 
-// Every visible child of `bar` lies inside it and overlaps no other.
-void checkNoOverlap(QWidget *bar)
-{
-    QList<QWidget *> shown;
-    for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            shown.append(w);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        QVERIFY2(bar->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
-        for (qsizetype j = i + 1; j < shown.size(); ++j)
-            QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
-                     qPrintable(shown[i]->objectName() + u" / "_s + shown[j]->objectName()));
-    }
-}
-
 }
 
 class SimulatorsPageTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void loadsOnFirstShow();
     void toolMissing();
     void listAndHeader();
@@ -182,12 +166,6 @@ private slots:
     void render_data();
     void render();
 };
-
-void SimulatorsPageTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    DiskUsage::setTestHooks({});
-}
 
 void SimulatorsPageTest::loadsOnFirstShow()
 {
@@ -287,12 +265,7 @@ void SimulatorsPageTest::unmeasuredDevice()
     SizeCache::invalidate(folder(D2));
     const QString gate = f.home(u"gate"_s);
     f.home.write(u"gate"_s, {});
-    DiskUsage::setTestHooks({.before = [gate](const QString &) -> std::optional<qint64> {
-                                 while (QFile::exists(gate))
-                                     QThread::msleep(20);
-                                 return 4096;
-                             },
-                             .openFails = {}});
+    gateMeasurements(gate, 4096);
     SimState sims;
     sims.refresh();
     QTRY_VERIFY_WITH_TIMEOUT(sims.loaded() && sims.sizing(), 30000);

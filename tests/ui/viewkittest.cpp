@@ -113,7 +113,6 @@ class ViewKitTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanup();
 
     void iconsDraw_data();
     void iconsDraw();
@@ -152,11 +151,6 @@ private:
 void ViewKitTest::initTestCase()
 {
     m_home = std::make_unique<TempHome>();
-}
-
-void ViewKitTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
 }
 
 void ViewKitTest::iconsDraw_data()

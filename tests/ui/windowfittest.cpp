@@ -4,6 +4,7 @@
 // a row without a sign that it scrolls.
 //
 // With TIDRA_RENDER_DIR set, every case also saves what it checked as PNG images there.
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -11,7 +12,6 @@
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "engine/Catalog.h"
-#include "engine/DiskUsage.h"
 #include "engine/History.h"
 #include "engine/Lang.h"
 #include "engine/Removal.h"
@@ -38,7 +38,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -309,7 +308,6 @@ class WindowFitTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void overview_data() { addLanguages(); }
     void overview();
     void categoryPage_data() { addLanguages(); }
@@ -323,13 +321,6 @@ private slots:
     void scanPillAndCleaningOverlay_data() { addLanguages(); }
     void scanPillAndCleaningOverlay();
 };
-
-void WindowFitTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    Removal::setFailHook({});
-    DiskUsage::setTestHooks({});
-}
 
 void WindowFitTest::overview()
 {
@@ -474,15 +465,9 @@ void WindowFitTest::scanPillAndCleaningOverlay()
     QFETCH(QString, lang);
     Fixture f(lang);
     const QString gate = f.home(u"gate"_s);
-    DiskUsage::setTestHooks({.before = [gate](const QString &) -> std::optional<qint64> {
-                                 while (QFile::exists(gate))
-                                     QThread::msleep(20);
-                                 return 3 * MB;
-                             },
-                             .openFails = {}});
+    gateMeasurements(gate, 3 * MB);
     Removal::setFailHook([gate](const QString &) -> std::optional<QString> {
-        while (QFile::exists(gate))
-            QThread::msleep(20);
+        waitAtGate(gate);
         return u"kept"_s;
     });
     for (const QSize size : kSizes) {

@@ -1,8 +1,10 @@
 // The worktree page over real git worktrees in a scratch home: merged, dirty, unpushed, open,
 // excluded, in three repositories, one of them not yet measured.
-#include "../hub/GitFixture.h"
+#include "GitFixture.h"
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "WidgetChecks.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -34,7 +36,6 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -96,12 +97,7 @@ struct WorktreeFixture {
             sizes.insert(home(path), size);
         SizeCache::put(sizes);
         home.write(u"gate"_s, {});
-        DiskUsage::setTestHooks({.before = [gate = gate](const QString &) -> std::optional<qint64> {
-                                     while (QFile::exists(gate))
-                                         QThread::msleep(20);
-                                     return 700'000;
-                                 },
-                                 .openFails = {}});
+        gateMeasurements(gate, 700'000);
     }
     ~WorktreeFixture()
     {
@@ -181,28 +177,12 @@ void answer(WorktreesPage &page, bool confirm)
     QTRY_VERIFY(box.isNull());
 }
 
-// Every visible child of `bar` lies inside it and overlaps no other.
-void checkNoOverlap(QWidget *bar)
-{
-    QList<QWidget *> shown;
-    for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible())
-            shown.append(w);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        QVERIFY2(bar->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
-        for (qsizetype j = i + 1; j < shown.size(); ++j)
-            QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
-                     qPrintable(shown[i]->objectName() + u" / "_s + shown[j]->objectName()));
-    }
-}
-
 }
 
 class WorktreesPageTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
     void emptyAndLoading();
     void order();
     void listed();
@@ -216,12 +196,6 @@ private slots:
     void render_data();
     void render();
 };
-
-void WorktreesPageTest::cleanup()
-{
-    Lang::shared().setCodeForRun(u"ms"_s);
-    DiskUsage::setTestHooks({});
-}
 
 void WorktreesPageTest::emptyAndLoading()
 {
