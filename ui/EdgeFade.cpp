@@ -13,6 +13,9 @@ EdgeFade::EdgeFade(QAbstractScrollArea *area, Qt::Orientation orientation, int b
     , m_orientation(orientation)
     , m_band(band)
 {
+    // Qt's opacity effect starts at 0.7: left so, the whole area would be drawn dimmed, not
+    // only its faded edges.
+    setOpacity(1.0);
     setEnabled(false);
     area->setGraphicsEffect(this);
     area->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include "engine/Catalog.h"
 #include "engine/Lang.h"
 #include "ui/Chip.h"
+#include "ui/EdgeFade.h"
 #include "ui/FilterChip.h"
 #include "ui/Fonts.h"
 #include "ui/GlyphButton.h"
@@ -31,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextLayout>
@@ -143,6 +146,9 @@ private slots:
 
     void roundedShape_data();
     void roundedShape();
+
+    void edgeFadeDimsOnlyItsEdges_data();
+    void edgeFadeDimsOnlyItsEdges();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -679,6 +685,60 @@ void ViewKitTest::roundedShape()
     // where the arc would leave the top edge, the shape has already turned away from it.
     if (cornerClear && radius * 1.6 <= std::min(rect.width(), rect.height()) / 2)
         QVERIFY(!path.contains(QPointF(rect.left() + radius, rect.top() + 0.05)));
+}
+
+void ViewKitTest::edgeFadeDimsOnlyItsEdges_data()
+{
+    QTest::addColumn<Qt::Orientation>("orientation");
+    QTest::newRow("vertical") << Qt::Vertical;
+    QTest::newRow("horizontal") << Qt::Horizontal;
+}
+
+// A white list longer than its area, on black: scrolled to the start, the far edge fades out, the
+// near edge and the middle are drawn at full strength; in the middle of the list both edges fade.
+void ViewKitTest::edgeFadeDimsOnlyItsEdges()
+{
+    QFETCH(Qt::Orientation, orientation);
+    const bool vertical = orientation == Qt::Vertical;
+    QWidget holder;
+    holder.setAutoFillBackground(true);
+    QPalette black = holder.palette();
+    black.setColor(QPalette::Window, Qt::black);
+    holder.setPalette(black);
+    holder.resize(200, 200);
+    auto *area = new QScrollArea(&holder);
+    area->setGeometry(holder.rect());
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette white = content->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    content->setPalette(white);
+    content->setFixedSize(vertical ? QSize(200, 1000) : QSize(1000, 200));
+    area->setWidget(content);
+    auto *fade = new EdgeFade(area, orientation, 24);
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+
+    auto shade = [&](int along) {
+        const QImage image = holder.grab().toImage();
+        const QPoint at = vertical ? QPoint(100, along) : QPoint(along, 100);
+        return qRed(image.pixel(at));
+    };
+    QTRY_COMPARE(fade->edges(), Qt::Edges(vertical ? Qt::BottomEdge : Qt::RightEdge));
+    QCOMPARE(shade(2), 255);     // nothing behind the start: sharp
+    QCOMPARE(shade(100), 255);   // the middle: full strength
+    QVERIFY(shade(188) < 150);   // more behind the end: faded
+
+    QScrollBar *bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QTRY_COMPARE(fade->edges(), vertical ? Qt::Edges(Qt::TopEdge | Qt::BottomEdge) : Qt::Edges(Qt::LeftEdge | Qt::RightEdge));
+    QVERIFY(shade(12) < 150);
+    QCOMPARE(shade(100), 255);
+    QVERIFY(shade(188) < 150);
 }
 
 TIDRA_TEST_MAIN(ViewKitTest)
