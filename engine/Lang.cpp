@@ -27,6 +27,7 @@ bool isKnown(const QString &code)
 struct Pattern {
     QRegularExpression re;
     QString english;
+    qsizetype literal = 0;   // characters of the key outside its placeholders
 };
 
 struct Table {
@@ -47,20 +48,26 @@ const Table &table()
                 continue;
             }
             QString expression = u"^"_s;
-            qsizetype from = 0;
+            qsizetype from = 0, literal = malay.size();
             QRegularExpressionMatchIterator it = placeholder.globalMatch(malay);
             while (it.hasNext()) {
                 const QRegularExpressionMatch m = it.next();
                 expression += QRegularExpression::escape(malay.mid(from, m.capturedStart() - from)) + u"(.+?)"_s;
                 from = m.capturedEnd();
+                literal -= m.capturedLength();
             }
             expression += QRegularExpression::escape(malay.mid(from)) + u"$"_s;
             QRegularExpression re(expression, QRegularExpression::DotMatchesEverythingOption);
             if (!re.isValid())
                 continue;
             re.optimize();
-            built.patterns.push_back({std::move(re), english});
+            built.patterns.push_back({std::move(re), english, literal});
         }
+        // The most specific key is tried first, whatever the table's order: "Erase 3 simulator"
+        // is the "Erase {1} simulator" text, not the name "3 simulator" in "Erase {1}". Keys
+        // with as much fixed text keep their order in the table.
+        std::stable_sort(built.patterns.begin(), built.patterns.end(),
+                         [](const Pattern &a, const Pattern &b) { return a.literal > b.literal; });
         return built;
     }();
     return t;
@@ -247,6 +254,23 @@ QString Lang::translate(const QString &malay)
 QString Lang::text(const QString &malay)
 {
     return shared().isEnglish() ? translate(malay) : malay;
+}
+
+QString Lang::text(const QString &malay, qsizetype count)
+{
+    if (!shared().isEnglish())
+        return malay;
+    if (count != 1) {
+        static const QHash<QString, QString> plurals = [] {
+            QHash<QString, QString> map;
+            for (const LangPair &pair : langPlurals())
+                map.insert(QString::fromUtf16(pair.malay), QString::fromUtf16(pair.english));
+            return map;
+        }();
+        if (const auto found = plurals.constFind(malay); found != plurals.cend())
+            return *found;
+    }
+    return translate(malay);
 }
 
 bool Lang::isCached(const QString &malay)

@@ -1,8 +1,9 @@
 #include "engine/LangTable.h"
 
-// Malay source texts and their English texts, in lookup order. Keys with placeholders become
-// anchored patterns tried in this order, so a longer form must come before a shorter one that
-// would also match it. Keys are used exactly as written, spaces and punctuation included.
+// Malay source texts and their English texts. Keys with placeholders become anchored patterns,
+// tried from the one with the most fixed text to the least, so a longer form wins over a shorter
+// one that would also match it; among keys with as much fixed text, the one that comes first here
+// is tried first. Keys are used exactly as written, spaces and punctuation included.
 // Malay has one form for any count while English says "1 file" but "2 files": each text with a
 // count that can be one has its singular form just before it (a whole text, or a pattern with
 // the literal 1 where the text holds more than the count).
@@ -309,7 +310,8 @@ const LangPair s_pairs[] = {
     {u"Booted", u"Running"},
     {u"Booting", u"Starting"},
     {u"Shutdown", u"Off"},
-    // Simulator action messages, ahead of "Erase {1}" and "Padam {1}" which would swallow them whole.
+    // Simulator action messages, ahead of "Erase {1}" and "Padam {1}", which have as much fixed
+    // text as "{1} siap." and would otherwise swallow them whole.
     {u"{1} siap, {2} dibebaskan.", u"{1} done, {2} freed."},
     {u"{1} siap.", u"{1} done."},
     {u"{1} siap", u"{1} done"},
@@ -318,7 +320,11 @@ const LangPair s_pairs[] = {
     {u"Erase {1}", u"Erase {1}"},
     {u"Di-erase", u"Erased"},
     {u"Peranti dipadam", u"Device deleted"},
+    {u"Erase 1 simulator", u"Erase 1 simulator"},
     {u"Erase {1} simulator", u"Erase {1} simulators"},
+    // The erase-all pill with the size of what it erases.
+    {u"Erase 1 simulator ({1})", u"Erase 1 simulator ({1})"},
+    {u"Erase {1} simulator ({2})", u"Erase {1} simulators ({2})"},
     {u"Padam peranti tak tersedia", u"Delete unavailable devices"},
     {u"Peranti tak tersedia dipadam", u"Unavailable devices deleted"},
     {u"Semua simulator dimatikan.", u"All simulators shut down."},
@@ -357,11 +363,11 @@ const LangPair s_pairs[] = {
     {u"Padam {1} tak tersedia", u"Delete {1} unavailable"},
     {u"Padam 1 peranti tak tersedia?", u"Delete 1 unavailable device?"},
     {u"Padam {1} peranti tak tersedia?", u"Delete {1} unavailable devices?"},
-    // These two after the longer "Padam ..." forms, which they would otherwise shadow.
     {u"Padam {1}?", u"Delete {1}?"},
     {u"Padam {1}", u"Delete {1}"},
     {u"Peranti ini rosak kerana runtime dah tiada. Datanya dibuang.", u"This device is broken because its runtime is gone. Its data is removed."},
     {u"Tiada untuk erase", u"Nothing to erase"},
+    {u"Erase 1 simulator?", u"Erase 1 simulator?"},
     {u"Erase {1} simulator?", u"Erase {1} simulators?"},
     {u"Semua app, login dan data dalam simulator yang dimatikan dipadam. Peranti kekal. 1 yang hidup tak disentuh.", u"All apps, logins and data in the shut down simulators are deleted. The devices stay. 1 running is left alone."},
     {u"Semua app, login dan data dalam simulator yang dimatikan dipadam. Peranti kekal. {1} yang hidup tak disentuh.", u"All apps, logins and data in the shut down simulators are deleted. The devices stay. {1} running are left alone."},
@@ -455,4 +461,15 @@ const LangPair s_pairs[] = {
 std::span<const LangPair> langPairs()
 {
     return s_pairs;
+}
+
+namespace {
+const LangPair s_plurals[] = {
+    {u"Peranti ini rosak kerana runtime dah tiada. Datanya dibuang.", u"These devices are broken because their runtime is gone. Their data is removed."},
+};
+}
+
+std::span<const LangPair> langPlurals()
+{
+    return s_plurals;
 }

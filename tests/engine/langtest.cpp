@@ -58,7 +58,16 @@ private slots:
         row("captures reordered", u"app dalam ~/x. Branch kekal dalam repo."_s, u"app in ~/x. The branch stays in the repo."_s);
         row("three captures", u"Scanning 2 daripada 8 kategori · 14 saat"_s, u"Scanning 2 of 8 categories · 14 s"_s);
         row("anchored at both ends", u"5 GB dibebaskan sepanjang masa"_s, u"5 GB freed all time"_s);
-        row("first match equal stops", u"Erase 3 simulator"_s, u"Erase 3 simulator"_s);
+        row("first match equal stops", u"Erase iPhone 15"_s, u"Erase iPhone 15"_s);
+        // A more specific key wins over a shorter one that comes first in the table.
+        row("erase all pill", u"Erase 3 simulator"_s, u"Erase 3 simulators"_s);
+        row("erase all pill, one", u"Erase 1 simulator"_s, u"Erase 1 simulator"_s);
+        row("erase all pill with size", u"Erase 3 simulator (2 GB)"_s, u"Erase 3 simulators (2 GB)"_s);
+        row("erase all pill with size, one", u"Erase 1 simulator (2 GB)"_s, u"Erase 1 simulator (2 GB)"_s);
+        row("erase all alert title", u"Erase 3 simulator?"_s, u"Erase 3 simulators?"_s);
+        row("erase all result", u"Erase 3 simulator siap, 2 GB dibebaskan."_s, u"Erase 3 simulators done, 2 GB freed."_s);
+        row("erase all history note", u"Simulator: Erase 3 simulator"_s, u"Simulator: Erase 3 simulators"_s);
+        row("erase one device", u"Erase iPhone 15?"_s, u"Erase iPhone 15?"_s);
         row("pieces", u"Cache Gradle · Pakej Rust"_s, u"Gradle cache · Rust packages"_s);
         row("piece without key", u"Cache Gradle · zzz"_s, u"Gradle cache · zzz"_s);
         row("multi-line capture", u"Tinggal 1\n2. Buka Tidra untuk clean."_s, u"1\n2 left. Open Tidra to clean up."_s);
