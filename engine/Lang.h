@@ -33,6 +33,9 @@ public:
     static QString translate(const QString &malay);
     /// `malay` as the interface shows it: translated when the language is English.
     static QString text(const QString &malay);
+    /// `malay` said of `count` things: the same Malay, but English has a plural form of some
+    /// texts that name no count.
+    static QString text(const QString &malay, qsizetype count);
     /// Whether the translation cache holds `malay` (self-checks and tests look at it).
     static bool isCached(const QString &malay);
 

@@ -9,5 +9,9 @@ struct LangPair {
     const char16_t *english;
 };
 
-/// The whole table in lookup order.
+/// The whole table.
 std::span<const LangPair> langPairs();
+/// Malay texts that say nothing of a count while English does ("Peranti ini rosak..." speaks of
+/// one device or of several): each with its English for two or more. Its English for one is in
+/// the table.
+std::span<const LangPair> langPlurals();

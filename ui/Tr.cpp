@@ -23,6 +23,11 @@ QString text(const QString &malay)
     return Lang::text(malay);
 }
 
+QString text(const QString &malay, qsizetype count)
+{
+    return Lang::text(malay, count);
+}
+
 QString help(const QString &malay)
 {
     return Lang::text(malay);

@@ -13,6 +13,8 @@ namespace Tr {
 
 /// `malay` as the interface shows it now.
 QString text(const QString &malay);
+/// The same, said of `count` things (English has plurals Malay does not show).
+QString text(const QString &malay, qsizetype count);
 /// A tooltip: the same lookup, read when the tooltip is set.
 QString help(const QString &malay);
 

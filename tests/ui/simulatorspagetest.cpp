@@ -161,6 +161,8 @@ private slots:
     void runtimeRows();
     void confirmations_data();
     void confirmations();
+    void englishConfirmations_data();
+    void englishConfirmations();
     void shutdownAsksNothing();
     void busyDisablesEverything();
     void render_data();
@@ -407,6 +409,36 @@ void SimulatorsPageTest::confirmations()
     }
     QCOMPARE(f.actions().join(u'\n'), call);
     QVERIFY(!sims.message().isEmpty());
+}
+
+void SimulatorsPageTest::englishConfirmations_data()
+{
+    QTest::addColumn<QString>("pill");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    // Two of each: the plural forms, which a shorter pattern or the Malay text's lack of a count hid.
+    QTest::newRow("unavailable") << u"deleteUnavailable"_s << u"Delete 2 unavailable devices?"_s
+                                 << u"These devices are broken because their runtime is gone. Their data is removed."_s;
+    QTest::newRow("erase all") << u"eraseAll"_s << u"Erase 2 simulators?"_s
+                               << u"All apps, logins and data in the shut down simulators are deleted. The devices stay. 2 running are left alone."_s;
+}
+
+void SimulatorsPageTest::englishConfirmations()
+{
+    QFETCH(QString, pill);
+    SimFixture f;
+    Lang::shared().setCodeForRun(u"en"_s);
+    SimState sims;
+    load(sims);
+    SimulatorsPage page(sims);
+    page.show();
+    ::pill(page, pill)->click();
+    QPointer<QMessageBox> box = page.confirmation();
+    QVERIFY(box);
+    QTEST(box->text(), "title");
+    QTEST(box->informativeText(), "message");
+    box->findChild<QPushButton *>(u"cancel"_s)->click();
+    QTRY_VERIFY(box.isNull());
 }
 
 void SimulatorsPageTest::shutdownAsksNothing()

@@ -14,9 +14,10 @@ namespace Confirmation {
 /// Opens the alert over `parent` with open() and returns it. Texts are Malay sources; the title
 /// is translated here because alert titles are shown as given. `run` runs only when the
 /// destructive button `action` is pressed; "Batal", Escape or closing the alert runs nothing.
-/// The alert deletes itself once closed. Its buttons are named "cancel" and "confirm".
+/// The alert deletes itself once closed. Its buttons are named "cancel" and "confirm". `count`
+/// is how many things the message speaks of, for English plurals that the Malay does not show.
 QMessageBox *open(QWidget *parent, const QString &title, const QString &message, const QString &action,
-                  std::function<void()> run);
+                  std::function<void()> run, qsizetype count = 1);
 /// Replaces an open alert's title (a Malay source).
 void setTitle(QMessageBox *box, const QString &title);
 

@@ -275,7 +275,8 @@ void SimulatorsPage::ask(Confirm confirm)
 {
     if (m_confirm)
         return;
-    m_confirm = Confirmation::open(this, confirm.title, confirm.message, confirm.label, std::move(confirm.run));
+    m_confirm = Confirmation::open(this, confirm.title, confirm.message, confirm.label, std::move(confirm.run),
+                                   confirm.count);
     // Answered is gone, even before the alert itself is deleted.
     connect(m_confirm, &QMessageBox::finished, this, [this] { m_confirm = nullptr; });
 }
@@ -305,9 +306,10 @@ void SimulatorsPage::askDelete(const SimDevice &device)
 
 void SimulatorsPage::askDeleteUnavailable()
 {
-    ask({u"Padam "_s + QString::number(m_sims.unavailable().size()) + u" peranti tak tersedia?"_s,
+    const qsizetype count = m_sims.unavailable().size();
+    ask({u"Padam "_s + QString::number(count) + u" peranti tak tersedia?"_s,
          u"Peranti ini rosak kerana runtime dah tiada. Datanya dibuang."_s, u"Padam"_s,
-         [this] { m_sims.deleteUnavailable(); }});
+         [this] { m_sims.deleteUnavailable(); }, count});
 }
 
 void SimulatorsPage::askEraseAll()

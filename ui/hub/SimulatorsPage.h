@@ -54,6 +54,7 @@ private:
         QString message;
         QString label;
         std::function<void()> run;
+        qsizetype count = 1;   // how many things the message speaks of
     };
 
     QWidget *buildContent();
