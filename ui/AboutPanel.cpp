@@ -8,7 +8,6 @@
 #include "ui/Palette.h"
 #include "ui/Panel.h"
 #include "ui/TextLabel.h"
-#include "ui/Tr.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -97,8 +96,8 @@ Panel *aboutPanel(QWidget *parent)
         line->addSpacing(8);
         line->addStretch(1);
         if (r.address) {
-            // Addresses read the same in either language; the feedback line is translated.
-            auto *link = new LinkButton(Tr::text(str(r.shown)), str(r.address), rowFont, panel);
+            // A link reads as written in either language, the feedback line included.
+            auto *link = new LinkButton(str(r.shown), str(r.address), rowFont, panel);
             link->setObjectName(u"link-"_s + str(r.title));
             line->addWidget(link);
         } else {

@@ -465,6 +465,9 @@ void SettingsPageTest::languageSwitchRebuildsTheWindow()
     // The names of the languages are written as they are in either language.
     QCOMPARE(fresh->findChild<SegmentedPicker *>()->segment(u"ms"_s)->text(), u"Bahasa Melayu"_s);
     QVERIFY(!fresh->updateNote() && !fresh->loginError() && !fresh->notificationsDenied());
+    // The About panel's links read as written, in English too.
+    QCOMPARE(fresh->findChild<LinkButton *>(u"link-Maklum balas"_s)->text(), u"Lapor isu atau idea"_s);
+    QCOMPARE(fresh->findChild<LinkButton *>(u"link-Keluaran"_s)->text(), u"github.com/oskrenta/Tidra"_s);
 
     QTest::mouseClick(fresh->findChild<SegmentedPicker *>()->segment(u"ms"_s), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<SettingsPage *>(w.page()) && w.page() != fresh);
