@@ -1,5 +1,6 @@
 #include "ui/BarLayout.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <algorithm>
@@ -35,13 +36,15 @@ struct Line {
     bool alignRight = false;
 };
 
-// Packs `items` into lines no wider than `width` (an item wider than a line gets one of its own).
-void wrap(const QList<QLayoutItem *> &items, int width, int gap, bool alignRight, QList<Line> &lines)
+// Packs `items` into lines no wider than `width` (an item wider than a line gets one of its own),
+// each item counting `counted(item)` wide.
+template <typename Counted>
+void wrap(const QList<QLayoutItem *> &items, int width, int gap, bool alignRight, Counted counted, QList<Line> &lines)
 {
     Line line;
     line.alignRight = alignRight;
     for (QLayoutItem *item : items) {
-        const int w = packedWidth(item);
+        const int w = counted(item);
         if (!line.items.isEmpty() && line.used + gap + w > width) {
             lines.append(line);
             line = Line();
@@ -54,12 +57,18 @@ void wrap(const QList<QLayoutItem *> &items, int width, int gap, bool alignRight
         lines.append(line);
 }
 
-int packedSum(const QList<QLayoutItem *> &items, int gap)
+template <typename Counted>
+int packedSum(const QList<QLayoutItem *> &items, int gap, Counted counted)
 {
     int sum = 0;
     for (const QLayoutItem *item : items)
-        sum += packedWidth(item);
+        sum += counted(item);
     return sum + gap * std::max<int>(0, int(items.size()) - 1);
+}
+
+int usedWidth(const QList<QLayoutItem *> &items, int gap)
+{
+    return packedSum(items, gap, packedWidth);
 }
 
 }
@@ -87,6 +96,16 @@ void BarLayout::addTrailing(QWidget *widget)
     addChildWidget(widget);
     m_entries.append({new QWidgetItem(widget), true});
     invalidate();
+}
+
+void BarLayout::setReserve(QWidget *widget, int width)
+{
+    for (Entry &e : m_entries) {
+        if (e.item->widget() == widget && e.reserve != width) {
+            e.reserve = width;
+            invalidate();
+        }
+    }
 }
 
 void BarLayout::setLineSpacing(int spacing)
@@ -192,24 +211,32 @@ int BarLayout::arrange(const QRect &rect, bool apply, int *lineCount) const
     const int width = std::max(0, area.width());
     const int gap = this->gap();
     QList<QLayoutItem *> leading, trailing;
-    for (const Entry &e : m_entries)
-        if (!e.item->isEmpty())
-            (e.trailing ? trailing : leading).append(e.item);
+    QHash<const QLayoutItem *, int> reserves;
+    for (const Entry &e : m_entries) {
+        if (e.item->isEmpty())
+            continue;
+        (e.trailing ? trailing : leading).append(e.item);
+        reserves.insert(e.item, e.reserve);
+    }
+    // Lines are decided with each item at least as wide as its reserve, and then laid out at the
+    // items' own widths.
+    const auto counted = [&reserves](const QLayoutItem *item) { return std::max(packedWidth(item), reserves.value(item)); };
 
     QList<Line> lines;
-    const int together = packedSum(leading, gap) + packedSum(trailing, gap)
+    const int together = packedSum(leading, gap, counted) + packedSum(trailing, gap, counted)
         + (leading.isEmpty() || trailing.isEmpty() ? 0 : gap);
     const bool oneLine = together <= width;
     if (oneLine) {
         // One line: the leading group from the left, the trailing one against the right edge.
         Line line;
         line.items = leading + trailing;
-        line.used = together;
         lines.append(line);
     } else {
-        wrap(leading, width, gap, false, lines);
-        wrap(trailing, width, gap, true, lines);
+        wrap(leading, width, gap, false, counted, lines);
+        wrap(trailing, width, gap, true, counted, lines);
     }
+    for (Line &line : lines)
+        line.used = usedWidth(line.items, gap);
 
     int y = area.top();
     for (qsizetype l = 0; l < lines.size(); ++l) {

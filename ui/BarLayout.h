@@ -18,6 +18,10 @@ public:
 
     void addLeading(QWidget *widget);
     void addTrailing(QWidget *widget);
+    /// When the bar decides its lines, `widget` counts as at least `width` wide: a text or title
+    /// that changes at every click then leaves the lines, and the controls on them, where they
+    /// are. The widget is still laid out at its own width.
+    void setReserve(QWidget *widget, int width);
     /// The gap between two lines; the spacing between items when not set.
     void setLineSpacing(int spacing);
     /// The number of lines at the width last laid out.
@@ -39,6 +43,7 @@ private:
     struct Entry {
         QLayoutItem *item;
         bool trailing;
+        int reserve = 0;
     };
     int gap() const;
     int lineGap() const;

@@ -247,7 +247,7 @@ QWidget *CategoryPage::buildBottomBar()
 {
     m_bottomBar = new Shade(this);
     m_bottomBar->setObjectName(u"bottomBar"_s);
-    auto *bottom = new BarLayout(m_bottomBar);
+    auto *bottom = m_bottomLayout = new BarLayout(m_bottomBar);
     bottom->setContentsMargins(kSide, 16, kSide, 16);
     bottom->setSpacing(10);
     bottom->setLineSpacing(10);
@@ -468,6 +468,17 @@ void CategoryPage::refreshBottomBar(const CleanCategory &cat)
                      hidden > 0 ? u" (%1 tersembunyi oleh tapisan)"_s.arg(hidden) : QString(),
                      hidden > 0 ? Palette::withOpacity(Palette::warnColor, 0.95) : Palette::white(0.75));
     m_clean->setTitle(selectedBytes > 0 ? u"Clean %1"_s.arg(formatBytes(selectedBytes)) : u"Clean"_s);
+
+    // The selection text and the Clean pill change at every click: the bar keeps its lines as if
+    // they showed their widest (counts as large as the category's, the widest byte texts), so
+    // no pill moves under the pointer.
+    const QString most = QString::number(cat.items.size());
+    m_bottomLayout->setReserve(m_selection, m_selection->minimumWidthFor(u"%1 dipilih"_s.arg(most),
+                                                                         u" (%1 tersembunyi oleh tapisan)"_s.arg(most)));
+    int cleanWidest = 0;
+    for (const QString &bytes : {u"888.88 GB"_s, u"888.8 MB"_s, u"888 KB"_s, u"888 bytes"_s})
+        cleanWidest = std::max(cleanWidest, m_clean->sizeHintFor(u"Clean %1"_s.arg(bytes)).width());
+    m_bottomLayout->setReserve(m_clean, cleanWidest);
     m_clean->setTint(Palette::themeA(cat.theme));
     const bool canClean = !selected.isEmpty() && !m_state.scanning();
     m_clean->setEnabled(canClean);

@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppState;
+class BarLayout;
 class ChipStrip;
 class FilterChip;
 class ItemList;
@@ -106,6 +107,7 @@ private:
     PillButton *m_scanNow = nullptr;
 
     QWidget *m_bottomBar = nullptr;
+    BarLayout *m_bottomLayout = nullptr;
     PillButton *m_selectSafe = nullptr;
     PillButton *m_selectAll = nullptr;
     PillButton *m_selectNone = nullptr;

@@ -76,10 +76,15 @@ void PillButton::setOpacity(qreal opacity)
 
 QSize PillButton::sizeHint() const
 {
+    return sizeHintFor(m_title);
+}
+
+QSize PillButton::sizeHintFor(const QString &title) const
+{
     const QFontMetricsF fm(titleFont(this), this);
     const QFontMetricsF im(Icons::font(kIconSize, this), this);
     const qreal iconW = m_icon.isEmpty() ? 0 : im.height() + kSpacing;   // glyphs are one em square
-    const qreal w = iconW + fm.horizontalAdvance(Tr::text(m_title)) + 2 * kPadX;
+    const qreal w = iconW + fm.horizontalAdvance(Tr::text(title)) + 2 * kPadX;
     const qreal h = std::max(fm.height(), m_icon.isEmpty() ? 0.0 : im.height()) + 2 * kPadY;
     return QSize(qCeil(w), qCeil(h));
 }

@@ -29,6 +29,8 @@ public:
     void setOpacity(qreal opacity);
 
     QSize sizeHint() const override;
+    /// The size it would ask for with `title` (a Malay source).
+    QSize sizeHintFor(const QString &title) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

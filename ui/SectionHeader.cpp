@@ -9,6 +9,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -16,6 +18,7 @@ namespace {
 constexpr qreal kPadSide = 32, kPadTop = 52, kPadBottom = 16;
 constexpr qreal kTile = 58, kTileRadius = 16, kIconSize = 24;
 constexpr qreal kSpacing = 16, kTitleGap = 4, kTrailingGap = 2;
+constexpr qsizetype kSubtitleLines = 2;
 
 struct Texts {
     QFont titleFont, subtitleFont, trailingFont, noteFont;
@@ -51,9 +54,10 @@ qreal textWidth(const QFont &font, const QString &text, const QPaintDevice *devi
     return QFontMetricsF(font, device).horizontalAdvance(text);
 }
 
-qreal leftColumnHeight(const Texts &t, const QPaintDevice *d)
+qreal leftColumnHeight(const Texts &t, const QPaintDevice *d, qsizetype subtitleLines = 1)
 {
-    return lineHeight(t.titleFont, d) + kTitleGap + lineHeight(t.subtitleFont, d);
+    const QFontMetricsF fm(t.subtitleFont, d);
+    return lineHeight(t.titleFont, d) + kTitleGap + fm.height() + (subtitleLines - 1) * fm.lineSpacing();
 }
 
 qreal trailingColumnHeight(const Texts &t, const QPaintDevice *d)
@@ -70,9 +74,41 @@ qreal trailingColumnWidth(const Texts &t, const QPaintDevice *d)
     return std::max(textWidth(t.trailingFont, t.trailing, d), t.hasNote ? textWidth(t.noteFont, t.note, d) : 0.0);
 }
 
-qreal rowHeight(const Texts &t, const QPaintDevice *d)
+qreal rowHeight(const Texts &t, const QPaintDevice *d, qsizetype subtitleLines = 1)
 {
-    return std::max({kTile, leftColumnHeight(t, d), trailingColumnHeight(t, d)});
+    return std::max({kTile, leftColumnHeight(t, d, subtitleLines), trailingColumnHeight(t, d)});
+}
+
+// The width of the title and subtitle column in a header `width` wide.
+qreal textColumnWidth(const Texts &t, qreal width, const QPaintDevice *d)
+{
+    const qreal trailing = t.hasTrailing ? trailingColumnWidth(t, d) + kSpacing : 0;
+    return std::max(qreal(0), width - 2 * kPadSide - kTile - kSpacing - trailing);
+}
+
+// The subtitle on one line while it fits; a longer one (English on a narrow window) wraps at
+// words onto a second line, which ends elided only when two lines are not enough.
+QStringList subtitleLines(const Texts &t, qreal columnWidth, const QPaintDevice *d)
+{
+    const QFontMetricsF fm(t.subtitleFont, d);
+    if (fm.horizontalAdvance(t.subtitle) <= columnWidth)
+        return {t.subtitle};
+    QTextLayout layout(t.subtitle, t.subtitleFont, const_cast<QPaintDevice *>(d));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(columnWidth);
+        if (lines.size() == kSubtitleLines - 1) {
+            lines.append(fm.elidedText(t.subtitle.mid(line.textStart()).trimmed(), Qt::ElideRight, columnWidth));
+            break;
+        }
+        lines.append(t.subtitle.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
 }
 }
 
@@ -87,7 +123,9 @@ SectionHeader::SectionHeader(const QString &icon, const QString &title, const QS
     , m_trailing(trailing)
     , m_trailingNote(trailingNote)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(&Lang::shared(), &Lang::codeChanged, this, &SectionHeader::changed);
 }
 
@@ -121,6 +159,27 @@ QSize SectionHeader::sizeHint() const
     const qreal trailing = t.hasTrailing ? kSpacing + trailingColumnWidth(t, this) : 0;
     const qreal w = kPadSide + kTile + kSpacing + left + trailing + kPadSide;
     return QSizeF(w, kPadTop + rowHeight(t, this) + kPadBottom).toSize() + QSize(1, 0);
+}
+
+bool SectionHeader::hasHeightForWidth() const
+{
+    return true;
+}
+
+int SectionHeader::heightForWidth(int width) const
+{
+    const Texts t = texts(*this, this);
+    const qsizetype lines = subtitleLines(t, textColumnWidth(t, width, this), this).size();
+    return qCeil(kPadTop + rowHeight(t, this, lines) + kPadBottom);
+}
+
+bool SectionHeader::showsWhole() const
+{
+    const Texts t = texts(*this, this);
+    const qreal column = textColumnWidth(t, width(), this);
+    const QStringList lines = subtitleLines(t, column, this);
+    return textWidth(t.titleFont, t.title, this) <= column && lines.join(u' ').simplified() == t.subtitle.simplified()
+        && height() >= heightForWidth(width());
 }
 
 QSize SectionHeader::minimumSizeHint() const
@@ -166,7 +225,8 @@ void SectionHeader::paintEvent(QPaintEvent *)
 
     const qreal left = tile.right() + kSpacing;
     const qreal colW = std::max(qreal(0), right - left);
-    qreal y = midY - leftColumnHeight(t, d) / 2;
+    const QStringList subtitle = subtitleLines(t, colW, d);
+    qreal y = midY - leftColumnHeight(t, d, subtitle.size()) / 2;
     const qreal h1 = lineHeight(t.titleFont, d);
     p.setFont(t.titleFont);
     p.setPen(Palette::text);
@@ -175,6 +235,10 @@ void SectionHeader::paintEvent(QPaintEvent *)
     y += h1 + kTitleGap;
     p.setFont(t.subtitleFont);
     p.setPen(Palette::white(0.75));
-    p.drawText(QRectF(left, y, colW, lineHeight(t.subtitleFont, d)), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(t.subtitleFont, d).elidedText(t.subtitle, Qt::ElideRight, colW));
+    const QFontMetricsF subtitleMetrics(t.subtitleFont, d);
+    for (const QString &line : subtitle) {
+        p.drawText(QRectF(left, y, colW, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   subtitleMetrics.elidedText(line, Qt::ElideRight, colW));
+        y += subtitleMetrics.lineSpacing();
+    }
 }

@@ -32,6 +32,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    /// Taller when the subtitle takes a second line.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    /// Whether the title and subtitle show whole at the current size (nothing elided).
+    bool showsWhole() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

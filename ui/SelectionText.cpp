@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 #include <QtMath>
 
 #include <algorithm>
@@ -14,6 +15,43 @@ namespace {
 QFont textFont(const QPaintDevice *d)
 {
     return Fonts::system(13, QFont::Normal, d);
+}
+
+// `text` wrapped at words into lines no wider than `width` (a word wider than that on its own).
+QStringList wrapped(const QString &text, const QFont &font, const QPaintDevice *d, qreal width)
+{
+    QTextLayout layout(text, font, const_cast<QPaintDevice *>(d));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The narrowest width at which `text` shows whole on at most two lines.
+int twoLineWidth(const QString &text, const QFont &font, const QPaintDevice *d)
+{
+    const QFontMetricsF fm(font, d);
+    const auto fits = [&](int width) {
+        const QStringList lines = wrapped(text, font, d, width);
+        return lines.size() <= 2
+            && std::all_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return fm.horizontalAdvance(l) <= width; });
+    };
+    int lo = 1, hi = qCeil(fm.horizontalAdvance(text)) + 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (fits(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return hi;
 }
 }
 
@@ -51,12 +89,17 @@ QSize SelectionText::sizeHint() const
     return QSize(qCeil(fm.horizontalAdvance(text())) + 1, qCeil(2 * fm.height()));
 }
 
-// Narrower than this, a line would lose its end: the widest of the two lines it wraps into.
+// Narrower than this, the text would lose its end: the narrowest it shows whole in two lines.
 QSize SelectionText::minimumSizeHint() const
 {
     const QFontMetricsF fm(textFont(this), this);
-    const qreal widest = std::max(fm.horizontalAdvance(m_shownFirst), fm.horizontalAdvance(m_shownSecond.trimmed()));
-    return QSize(qCeil(widest) + 1, qCeil(2 * fm.height()));
+    return QSize(twoLineWidth(text(), textFont(this), this) + 1, qCeil(2 * fm.height()));
+}
+
+int SelectionText::minimumWidthFor(const QString &first, const QString &second) const
+{
+    const QString shown = Tr::text(first) + (second.isEmpty() ? QString() : Tr::text(second));
+    return twoLineWidth(shown, textFont(this), this) + 1;
 }
 
 void SelectionText::paintEvent(QPaintEvent *)
@@ -76,9 +119,19 @@ void SelectionText::paintEvent(QPaintEvent *)
 
 QStringList SelectionText::lines() const
 {
-    const QFontMetricsF fm(textFont(this), this);
+    const QFont font = textFont(this);
+    const QFontMetricsF fm(font, this);
     const QString whole = text();
-    if (m_shownSecond.isEmpty() || fm.horizontalAdvance(whole) <= width())
-        return {fm.elidedText(whole, Qt::ElideRight, width())};
-    return {fm.elidedText(m_shownFirst, Qt::ElideRight, width()), fm.elidedText(m_shownSecond.trimmed(), Qt::ElideRight, width())};
+    if (fm.horizontalAdvance(whole) <= width())
+        return {whole};
+    // Two lines: a piece each while they fit, else the words wrap across both.
+    if (!m_shownSecond.isEmpty() && fm.horizontalAdvance(m_shownFirst) <= width()
+        && fm.horizontalAdvance(m_shownSecond.trimmed()) <= width())
+        return {m_shownFirst, m_shownSecond.trimmed()};
+    QStringList shown = wrapped(whole, font, this, width());
+    if (shown.size() > 2)
+        shown = {shown.at(0), shown.mid(1).join(u' ')};
+    for (QString &line : shown)
+        line = fm.elidedText(line, Qt::ElideRight, width());
+    return shown;
 }

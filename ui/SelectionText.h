@@ -7,9 +7,10 @@
 
 /// A bottom bar's status line, right-aligned, 13 points, in two pieces such as "<s> dipilih"
 /// and " (<h> tersembunyi oleh tapisan)", each a Malay source translated by itself. On one line
-/// when there is room; on a narrow window the second piece moves to a second line. It takes the
-/// room its bar leaves it, and asks for at least the wider of its two lines, so a bar that
-/// respects its minimum never cuts it (a line squeezed further still loses its end, and the
+/// when there is room; on a narrow window the second piece moves to a second line, and in a
+/// narrower column still the words wrap across the two. It takes the room its bar leaves it, and
+/// asks for at least the narrowest width that shows it whole on two lines, so a bar that
+/// respects its minimum never cuts it (a text squeezed further still loses its end, and the
 /// whole text is then the tooltip).
 class SelectionText final : public QWidget
 {
@@ -27,6 +28,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    /// The width it would need at least to show the pieces `first` and `second` (Malay).
+    int minimumWidthFor(const QString &first, const QString &second) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

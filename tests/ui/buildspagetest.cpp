@@ -16,6 +16,7 @@
 #include "platform/Opener.h"
 #include "ui/Pages.h"
 #include "ui/Palette.h"
+#include "ui/MainWindow.h"
 #include "ui/SectionHeader.h"
 #include "ui/hub/BuildCard.h"
 #include "ui/hub/BuildsPage.h"
@@ -92,6 +93,8 @@ private slots:
     void checklist();
     void oddStoredChecklist();
     void openers();
+    void subtitleShowsWhole_data();
+    void subtitleShowsWhole();
 };
 
 void BuildsPageTest::ciChip_data()
@@ -295,6 +298,40 @@ void BuildsPageTest::openers()
     QVERIFY(launched.last().args.value(0).endsWith(u"/code"_s));   // the folder that holds it
 
     QCOMPARE(f.hub->apps().at(1), hosted);   // opening changes nothing
+}
+
+void BuildsPageTest::subtitleShowsWhole_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("width");
+    for (const char *lang : {"ms", "en"})
+        for (int width : {1100, 1240})   // the window; the page is what the sidebar leaves
+            QTest::addRow("%s %d", lang, width) << QString::fromLatin1(lang) << width;
+}
+
+// With a dozen apps the header's figure is wide; the long English subtitle takes a second line
+// rather than being cut.
+void BuildsPageTest::subtitleShowsWhole()
+{
+    QFETCH(QString, lang);
+    QFETCH(int, width);
+    QList<BuildApp> apps;
+    for (int i = 0; i < 12; ++i)
+        apps.append(app(u"app-%1"_s.arg(i)));
+    Fixture f(apps);
+    Lang::shared().setCodeForRun(lang);
+    BuildsPage page(*f.env);
+    page.resize(width - MainWindow::sidebarWidth - 1, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto *header = page.findChild<SectionHeader *>(u"header"_s);
+    QTRY_COMPARE(header->trailing(), std::optional(u"12 app"_s));
+    QCoreApplication::processEvents();
+    QVERIFY2(header->showsWhole(), qPrintable(u"%1 wide"_s.arg(header->width())));
+    // The text column is what the old one-line header had: at the smallest window in English the
+    // subtitle needs its second line.
+    if (lang == u"en"_s && width == 1100)
+        QVERIFY(header->height() > header->sizeHint().height());
 }
 
 TIDRA_TEST_MAIN(BuildsPageTest)

@@ -249,8 +249,10 @@ QString cutText(const QWidget *w)
     }
     if (qobject_cast<const QLineEdit *>(w))
         return {};
+    if (const auto *header = qobject_cast<const SectionHeader *>(w))
+        return header->showsWhole() ? QString() : u"elides its title or subtitle at %1 wide"_s.arg(w->width());
     // Drawn widgets ask for their whole text in their size hint.
-    if (qobject_cast<const DrawnButton *>(w) || qobject_cast<const SectionHeader *>(w)) {
+    if (qobject_cast<const DrawnButton *>(w)) {
         const QSize need = w->sizeHint();
         if (need.width() > w->width() || need.height() > w->height())
             return u"needs %1x%2, has %3x%4"_s.arg(need.width()).arg(need.height()).arg(w->width()).arg(w->height());
@@ -368,6 +370,29 @@ void WindowFitTest::categoryPage()
         checkFits(f.window->sidebar(), u"sidebar"_s);
         if (QTest::currentTestFailed())
             return;
+
+        // Clicks that change the selection text and the Clean pill's title, long to short and
+        // back: the bar keeps its height, the pills their places (the Clean pill its right edge).
+        auto *bar = page->findChild<QWidget *>(u"bottomBar"_s);
+        const auto places = [&] {
+            QList<QRect> rects{bar->geometry()};
+            for (const QString &name : {u"selectSafe"_s, u"selectAll"_s, u"selectNone"_s})
+                rects << QRect(bar->findChild<QWidget *>(name)->mapTo(bar, QPoint(0, 0)), bar->findChild<QWidget *>(name)->size());
+            auto *clean = bar->findChild<QWidget *>(u"cleanButton"_s);
+            rects << QRect(clean->mapTo(bar, QPoint(clean->width(), 0)), QSize(1, clean->height()));
+            return rects;
+        };
+        const QList<QRect> before = places();
+        for (const QString &pill : {u"selectAll"_s, u"selectNone"_s, u"selectSafe"_s}) {
+            QTest::mouseClick(bar->findChild<QWidget *>(pill), Qt::LeftButton);
+            f.settle();
+            QVERIFY2(places() == before, qPrintable(pill + u": "_s + selection->text()));
+            checkFits(page, u"downloads, filtered, after "_s + pill);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(!selection->text().contains(u'('));   // the last click left nothing hidden
+        f.state.select(kDownloads, [](const CleanItem &item) { return item.kind != u"Audio"_s && item.kind != u"Kod dan data"_s; });
 
         // The page of every other category, scanned or not.
         for (const CleanCategory &c : f.state.categories()) {
