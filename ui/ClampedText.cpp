@@ -72,11 +72,11 @@ QStringList ClampedText::shownLines(int width) const
         return {fm.elidedText(flat, m_mode, width)};
     }
 
-    // Wrap each paragraph on its own; the line that reaches the limit takes the rest of the text.
-    QStringList lines;
-    QList<int> starts;   // offset in m_text of each line
-    qsizetype offset = 0;
+    // Wrap each paragraph on its own.
+    QList<QStringList> paragraphs;
+    qsizetype total = 0;
     for (const QString &paragraph : m_text.split(u'\n')) {
+        QStringList wrapped;
         QTextLayout layout(paragraph, font(), this);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -84,22 +84,34 @@ QStringList ClampedText::shownLines(int width) const
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            lines.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
-            starts.append(int(offset + line.textStart()));
+            wrapped.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
         }
         layout.endLayout();
-        if (paragraph.isEmpty()) {
-            lines.append(QString());
-            starts.append(int(offset));
-        }
-        offset += paragraph.size() + 1;
+        if (paragraph.isEmpty())
+            wrapped.append(QString());
+        total += wrapped.size();
+        paragraphs.append(wrapped);
     }
-    if (lines.size() <= m_maxLines)
+    QStringList lines;
+    if (total <= m_maxLines) {
+        for (const QStringList &wrapped : std::as_const(paragraphs))
+            lines += wrapped;
         return lines;
-    QString rest = m_text.mid(starts.at(m_maxLines - 1));
-    rest.replace(u'\n', u' ');
-    lines = lines.mid(0, m_maxLines - 1);
-    lines.append(fm.elidedText(rest.trimmed(), Qt::ElideRight, width));
+    }
+    // Too many lines: each paragraph (one error of a list, say) still starts a line of its own
+    // while there are lines left, and one that must give up lines ends its last one elided; what
+    // does not fit is in the tooltip. Paragraphs are never run together on one line.
+    const qsizetype shown = std::min<qsizetype>(paragraphs.size(), m_maxLines);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QStringList &wrapped = paragraphs.at(i);
+        const qsizetype room = m_maxLines - lines.size() - (shown - 1 - i);   // one line kept for each later one
+        if (wrapped.size() <= room) {
+            lines += wrapped;
+            continue;
+        }
+        lines += wrapped.mid(0, room - 1);
+        lines.append(fm.elidedText(wrapped.mid(room - 1).join(u' '), Qt::ElideRight, width));
+    }
     return lines;
 }
 

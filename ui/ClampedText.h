@@ -3,9 +3,10 @@
 #include <QWidget>
 
 /// Plain text in one font and colour, never taller than `maxLines` lines: a single line is elided
-/// where `mode` says; more lines wrap at word boundaries and the last one is elided at its end,
-/// and the whole text is then the tooltip. The text is shown as given, so the caller passes it
-/// through Tr::text first.
+/// where `mode` says; more lines wrap at word boundaries. Each paragraph (a line of the text)
+/// starts a line of its own while lines are left, and one that does not fit its share ends
+/// elided; the whole text is then the tooltip. The text is shown as given, so the caller passes
+/// it through Tr::text first.
 class ClampedText final : public QWidget
 {
     Q_OBJECT

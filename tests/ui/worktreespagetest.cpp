@@ -14,6 +14,7 @@
 #include "engine/Exclusions.h"
 #include "engine/Lang.h"
 #include "engine/SizeCache.h"
+#include "hub/HubSnapshot.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "platform/Opener.h"
@@ -30,6 +31,9 @@
 #include "ui/hub/WorktreesPage.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTextLayout>
+#include <QToolTip>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -193,6 +197,11 @@ private slots:
     void removeOne();
     void neverTouch();
     void openers();
+    void agoColumnShowsWhole_data();
+    void agoColumnShowsWhole();
+    void confirmationKeepsNamesWhole_data();
+    void confirmationKeepsNamesWhole();
+    void errorsKeepALineEach();
     void render_data();
     void render();
 };
@@ -557,6 +566,150 @@ void WorktreesPageTest::openers()
     QCOMPARE(launches[1].args.last(), path);
     QVERIFY(launches[1].program.endsWith(u"code"_s) || launches[1].args.contains(u"-a"_s));
     QVERIFY(launches[2].args.join(u' ').contains(u"trees"_s));
+}
+
+void WorktreesPageTest::agoColumnShowsWhole_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ms") << u"ms"_s << u"tarikh tak diketahui"_s;
+    QTest::newRow("en") << u"en"_s << u"date unknown"_s;
+}
+
+// A worktree without a last commit: the relative-time column shows its whole text.
+void WorktreesPageTest::agoColumnShowsWhole()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, shown);
+    Lang::shared().setCodeForRun(lang);
+    WorktreeInfo wt;
+    wt.name = u"feature-login"_s;
+    wt.path = u"/home/u/trees/feature-login"_s;
+    wt.repoName = u"shop"_s;
+    wt.valid = true;
+    WorktreeRow r;
+    r.set(wt, false, true);
+    r.resize(800, r.sizeHint().height());
+    r.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r));
+    auto *label = r.findChild<QLabel *>(u"ago"_s);
+    QCOMPARE(r.agoText(), shown);
+    QCOMPARE(label->text(), shown);
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width(),
+             qPrintable(u"%1 wide"_s.arg(label->width())));
+    QVERIFY(label->toolTip().isEmpty());
+    QVERIFY(label->width() >= 90);
+}
+
+void WorktreesPageTest::confirmationKeepsNamesWhole_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ms") << u"ms"_s << u"webapp-clean-pushed"_s;
+    QTest::newRow("en") << u"en"_s << u"webapp-clean-pushed"_s;
+    QTest::newRow("long name") << u"ms"_s << u"webapp-clean-pushed-feature-for-the-new-checkout-flow-v2"_s;
+}
+
+// The single-removal question is sized for its message: a short one stays on one line, and no
+// line ends inside a name (Qt would break "webapp-clean-pushed" after a hyphen).
+void WorktreesPageTest::confirmationKeepsNamesWhole()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, name);
+    TempHome home;
+    Lang::shared().setCodeForRun(lang);
+    WorktreeInfo wt;
+    wt.name = name;
+    wt.path = home(u"trees/"_s + name);
+    wt.repoName = u"webapp-monorepo"_s;
+    wt.repoPath = home(u"webapp-monorepo"_s);
+    wt.valid = true;
+    wt.merged = true;
+    wt.size = 1000;
+    home.make({u"trees/"_s + name + u'/'});
+    HubSnapshot{QDateTime::currentDateTimeUtc(), {wt}, {}}.save();
+    HubState hub(nullptr, 0);
+    WorktreesPage page(hub);
+    page.resize(900, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    settle(page);
+    row(page, wt.path)->removeButton()->click();
+    QPointer<QMessageBox> box = page.confirmation();
+    QVERIFY(box);
+    auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible() && label->width() > 0);
+    const QString text = label->text();
+    QVERIFY(text.contains(name));
+
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        QVERIFY2(lines[i].back().isSpace(), qPrintable(lines.join(u" | "_s)));
+    if (label->fontMetrics().horizontalAdvance(text) <= 420)
+        QCOMPARE(lines.size(), 1);
+    box->findChild<QPushButton *>(u"cancel"_s)->click();
+    QTRY_VERIFY(box.isNull());
+}
+
+// Two removals that git refuses: each error starts a line of its own within the two lines (the
+// first cut at its end, not run on into the second), and the whole text is a tooltip that shows.
+void WorktreesPageTest::errorsKeepALineEach()
+{
+    WorktreeFixture f;
+    HubState &hub = f.hub;
+    f.load(hub);
+    f.home.write(u"trees/shop-open/untracked.txt"_s, "x");
+    WorktreesPage page(hub);
+    page.resize(1100 - MainWindow::sidebarWidth - 1, 700);   // the page of the smallest window
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QList<WorktreeInfo> refused;
+    for (const WorktreeInfo &wt : hub.worktrees())
+        if (wt.name == u"shop-dirty"_s || wt.name == u"shop-open"_s)
+            refused.append(wt);
+    QCOMPARE(refused.size(), 2);
+    hub.remove(refused);
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    settle(page);
+    QVERIFY(QFileInfo::exists(f.home(u"trees/shop-open"_s)));
+
+    auto *message = page.findChild<ClampedText *>(u"message"_s);
+    QTRY_VERIFY(message->isVisible() && message->width() > 0);
+    const QStringList errors = message->text().split(u'\n');
+    QCOMPARE(errors.size(), 2);
+    const QStringList lines = message->shownLines();
+    QCOMPARE(lines.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        const QString who = errors[i].section(u':', 0, 0) + u':';
+        QVERIFY2(lines[i].startsWith(who), qPrintable(lines.join(u" | "_s)));
+        QVERIFY2(!lines[i].contains(i == 0 ? errors[1].section(u':', 0, 0) : errors[0].section(u':', 0, 0)),
+                 qPrintable(lines.join(u" | "_s)));
+    }
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    // Long errors do not push the bar, and the page, wider than the window gives it.
+    QVERIFY(message->mapTo(&page, QPoint(message->width(), 0)).x() <= page.width());
+    QVERIFY(page.minimumSizeHint().width() <= page.width());
+
+    // The errors do not fit the bar whole: the tooltip holds them, and shows under the pointer.
+    QVERIFY(lines.join(u' ') != errors.join(u' '));
+    QCOMPARE(message->toolTip(), message->text());
+    const QPoint at = message->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, message->mapToGlobal(at));
+    QCoreApplication::sendEvent(message, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), message->text());
+    QToolTip::hideText();
 }
 
 void WorktreesPageTest::render_data()

@@ -1,6 +1,7 @@
 #include "ui/hub/WorktreeRow.h"
 
 #include "engine/ByteFormat.h"
+#include "engine/Clock.h"
 #include "hub/Ago.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
@@ -13,17 +14,31 @@
 #include "ui/hub/WorktreeFilter.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr qreal kRadius = 12, kStatusSize = 17;
 constexpr int kStatusWidth = 22, kAgoWidth = 90, kSizeWidth = 74;
+
+// The relative-time column: 90 points, or as wide as its longest fixed text in the interface
+// language ("tarikh tak diketahui" does not fit 90), the same for every row so the column stays
+// straight.
+int agoWidth(const QFont &font)
+{
+    const QFontMetricsF fm(font);
+    qreal widest = kAgoWidth;
+    for (const QString &fixed : {ago(std::nullopt), ago(Clock::now())})
+        widest = std::max(widest, fm.horizontalAdvance(Tr::text(fixed)));
+    return qCeil(widest) + 1;
+}
 
 void setLabelText(QLabel *label, const QString &text)
 {
@@ -57,7 +72,7 @@ WorktreeRow::WorktreeRow(QWidget *parent)
 
     m_ago = textLabel(Fonts::system(11.5), 0.6, this);
     m_ago->setObjectName(u"ago"_s);
-    m_ago->setFixedWidth(kAgoWidth);
+    m_ago->setFixedWidth(agoWidth(m_ago->font()));
     m_ago->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_ago);
 
@@ -94,7 +109,11 @@ void WorktreeRow::set(const WorktreeInfo &wt, bool busy, bool hasEditor)
     setObjectName(u"worktree:"_s + wt.path);
     m_name->setText(Tr::text(wt.name));
     m_detail->setText(Tr::text(WorktreeFilter::detail(wt)));
-    setLabelText(m_ago, Tr::text(ago(wt.lastCommit)));
+    // A relative time longer than the column still reads whole in its tooltip.
+    m_agoText = Tr::text(ago(wt.lastCommit));
+    const QString shownAgo = m_ago->fontMetrics().elidedText(m_agoText, Qt::ElideRight, m_ago->width());
+    setLabelText(m_ago, shownAgo);
+    m_ago->setToolTip(shownAgo == m_agoText ? QString() : m_agoText);
     setLabelText(m_size, Tr::text(wt.size ? formatBytes(*wt.size) : u"..."_s));
 
     m_editor->setEnabled(hasEditor);
@@ -130,7 +149,7 @@ QString WorktreeRow::detailText() const
 
 QString WorktreeRow::agoText() const
 {
-    return m_ago->text();
+    return m_agoText;
 }
 
 QString WorktreeRow::sizeText() const

@@ -55,6 +55,7 @@ private:
     ClampedText *m_name;
     ClampedText *m_detail;
     QLabel *m_ago;
+    QString m_agoText;   // whole, also when the column shows it shortened
     QLabel *m_size;
     IconButton *m_terminal;
     IconButton *m_editor;

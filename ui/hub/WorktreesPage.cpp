@@ -117,6 +117,10 @@ QWidget *WorktreesPage::buildBottomBar()
     layout->setLineSpacing(10);
     m_message = new ClampedText(Fonts::system(12.5), Palette::white(0.85), 2, Qt::ElideRight, bar);
     m_message->setObjectName(u"message"_s);
+    // Long errors take what the bar leaves beside the pill, not the width they would like.
+    QSizePolicy policy = m_message->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    m_message->setSizePolicy(policy);
     layout->addLeading(m_message);
     m_bulkButton = new PillButton(u"Tiada yang dah merge"_s, u"sparkles"_s, true, Palette::themeA(Theme::worktrees()), bar);
     m_bulkButton->setObjectName(u"bulkRemove"_s);
