@@ -31,12 +31,29 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
+
+// The calendar refuses the days after its latest one but draws them like any other: draw the
+// ones on the shown month's page in the disabled text colour, so they read as unavailable.
+void dimDaysAfterLatest(QCalendarWidget *calendar)
+{
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());   // forgets earlier marks
+    const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+    QTextCharFormat unavailable;
+    unavailable.setForeground(calendar->palette().brush(QPalette::Disabled, QPalette::Text));
+    // A page shows at most six weeks, starting in the week before the month's first day.
+    for (QDate day = std::max(calendar->maximumDate().addDays(1), first.addDays(-7)); day <= first.addDays(42);
+         day = day.addDays(1))
+        calendar->setDateTextFormat(day, unavailable);
+}
 }
 
 HistoryPage::HistoryPage(const PageEnv &env, QWidget *parent)
@@ -114,6 +131,8 @@ QWidget *HistoryPage::buildControls()
     connect(m_picker, &QDateEdit::dateChanged, this, pick);
     // Choosing the day already shown (today, before any day is picked) changes no date.
     connect(m_picker->calendarWidget(), &QCalendarWidget::clicked, this, pick);
+    connect(m_picker->calendarWidget(), &QCalendarWidget::currentPageChanged, this,
+            [this] { dimDaysAfterLatest(m_picker->calendarWidget()); });
     layout->addTrailing(m_picker);
 
     m_clearDay = new PillButton(u"Semua tarikh"_s, u"xmark"_s, false, Palette::pillTint, bar);
@@ -204,6 +223,7 @@ void HistoryPage::refresh()
             const QSignalBlocker quiet(m_picker);
             m_picker->setMaximumDate(m_model.latestDay());
             m_picker->setDate(m_model.pickerValue());
+            dimDaysAfterLatest(m_picker->calendarWidget());
         }
         m_clearDay->setVisible(m_model.picked().has_value());
 

@@ -26,6 +26,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTextCharFormat>
 #include <QTest>
 
 #include <memory>
@@ -98,6 +99,7 @@ private slots:
     void emptyHistoryHasNoControls();
     void rangesAndTheChart();
     void pickedDayAndClearing();
+    void daysAfterTodayLookUnavailable();
     void dayHeadersOpenAndClose();
     void englishPage();
     void longHistoryDrawsWithoutWidgetsPerEntry();
@@ -192,6 +194,27 @@ void HistoryPageTest::pickedDayAndClearing()
     QVERIFY(f.chip(30)->selected());
     QVERIFY(f.find<HistoryChart>(u"historyChart"_s)->isVisible());
     QCOMPARE(picker->date(), s_now.date());
+}
+
+// The calendar draws the days after today, which it refuses, in the disabled text colour; today
+// and the days before it keep the normal one. Choosing one still picks nothing.
+void HistoryPageTest::daysAfterTodayLookUnavailable()
+{
+    Fixture f({entry(s_now, 1'000'000'000, 1)});
+    auto *picker = f.find<QDateEdit>(u"dayPicker"_s);
+    QCalendarWidget *calendar = picker->calendarWidget();
+    const QColor unavailable = calendar->palette().color(QPalette::Disabled, QPalette::Text);
+    QVERIFY(unavailable != calendar->palette().color(QPalette::Active, QPalette::Text));
+    const QDate today = s_now.date();
+    QCOMPARE(calendar->monthShown(), today.month());
+    for (int ahead : {1, 2, 15})
+        QCOMPARE(calendar->dateTextFormat(today.addDays(ahead)).foreground().color(), unavailable);
+    for (int ahead : {0, -1, -20})
+        QVERIFY(calendar->dateTextFormat(today.addDays(ahead)).foreground().color() != unavailable);
+
+    calendar->setSelectedDate(today.addDays(2));
+    QCOMPARE(calendar->selectedDate(), today);
+    QVERIFY(!f.find<PillButton>(u"clearDay"_s)->isVisible());
 }
 
 void HistoryPageTest::dayHeadersOpenAndClose()
