@@ -272,7 +272,7 @@ void BuildsPageTest::openers()
     Fixture f({local, hosted});
     QList<Opener::Launch> launched;
     Opener::setLauncher([&](const Opener::Launch &l) { launched << l; });
-    Opener::setFinder([](const QString &name) { return u"/usr/bin/"_s + name; });
+    Opener::setFinder([](const QString &name) -> QString { return u"/usr/bin/"_s + name; });
     BuildsPage page(*f.env);
 
     BuildCard *noRemote = page.cards().at(0);

@@ -201,7 +201,7 @@ void DevPageTest::docker()
     if (shown == int(DevPage::DockerShown::Stopped)) {
         QList<Opener::Launch> launched;
         Opener::setLauncher([&](const Opener::Launch &l) { launched << l; });
-        Opener::setFinder([](const QString &name) { return u"/usr/bin/"_s + name; });
+        Opener::setFinder([](const QString &name) -> QString { return u"/usr/bin/"_s + name; });
         page.findChild<QAbstractButton *>(u"openDocker"_s)->click();
         QCOMPARE(launched.size(), 1);
 #ifdef Q_OS_MACOS
