@@ -425,6 +425,9 @@ const LangPair s_pairs[] = {
     {u"Digunakan ", u"Used "},
     {u"Digunakan -", u"Used -"},
     {u"Tunjuk dalam Finder", u"Show in Finder"},
+    // When neither the file manager nor the folder could be opened; "{1}" is the item's path.
+    {u"Tak dapat buka pengurus fail", u"Couldn't open the file manager"},
+    {u"Tiada pengurus fail yang dapat tunjuk {1}.", u"No file manager could show {1}."},
     {u"Jangan sentuh item ini lagi", u"Never touch this item again"},
     {u"Sedang cleaning", u"Cleaning"},
     {u"Scanning {1} daripada {2} kategori · {3} saat", u"Scanning {1} of {2} categories · {3} s"},

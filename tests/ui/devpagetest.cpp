@@ -158,7 +158,7 @@ void DevPageTest::openCleaner()
     f.free = GB;
     f.state.refreshDisk();
     QList<Opener::Launch> launched;
-    Opener::setLauncher([&](const Opener::Launch &l) { launched << l; });
+    Opener::setLauncher([&](const Opener::Launch &l) { launched << l; return true; });
     f.state.setSelection({Selection::Dev, {}});
     DevPage page(f.env);
     page.findChild<QAbstractButton *>(u"openCleaner"_s)->click();
@@ -210,7 +210,7 @@ void DevPageTest::docker()
 
     if (shown == int(DevPage::DockerShown::Stopped)) {
         QList<Opener::Launch> launched;
-        Opener::setLauncher([&](const Opener::Launch &l) { launched << l; });
+        Opener::setLauncher([&](const Opener::Launch &l) { launched << l; return true; });
         Opener::setFinder([](const QString &name) -> QString { return u"/usr/bin/"_s + name; });
         page.findChild<QAbstractButton *>(u"openDocker"_s)->click();
         QCOMPARE(launched.size(), 1);

@@ -528,7 +528,7 @@ void WorktreesPageTest::openers()
     HubState &hub = f.hub;
     f.load(hub);
     QList<Opener::Launch> launches;
-    Opener::setLauncher([&](const Opener::Launch &l) { launches.append(l); });
+    Opener::setLauncher([&](const Opener::Launch &l) { launches.append(l); return true; });
     const QString path = f.home(u"trees/shop-open"_s);
 
     // No editor: the button is disabled on every row.
@@ -557,6 +557,16 @@ void WorktreesPageTest::openers()
     QCOMPARE(launches[1].args.last(), path);
     QVERIFY(launches[1].program.endsWith(u"code"_s) || launches[1].args.contains(u"-a"_s));
     QVERIFY(launches[2].args.join(u' ').contains(u"trees"_s));
+    QVERIFY(!page.findChild<QMessageBox *>(u"revealFailed"_s));
+
+    // Nothing could show the folder: the page says so, in the interface language.
+    Lang::shared().setCodeForRun(u"en"_s);
+    Opener::setLauncher([](const Opener::Launch &) { return false; });
+    r->revealButton()->click();
+    QMessageBox *alert = page.findChild<QMessageBox *>(u"revealFailed"_s);
+    QVERIFY(alert);
+    QCOMPARE(alert->windowTitle(), u"Couldn't open the file manager"_s);
+    QCOMPARE(alert->informativeText(), u"No file manager could show "_s + path + u'.');
 }
 
 void WorktreesPageTest::render_data()

@@ -12,6 +12,7 @@
 #include "ui/IconButton.h"
 #include "ui/Palette.h"
 #include "ui/PillButton.h"
+#include "ui/Reveal.h"
 #include "ui/SectionHeader.h"
 #include "ui/Shade.h"
 #include "ui/Tr.h"
@@ -207,7 +208,7 @@ void WorktreesPage::syncRows()
             auto *row = new WorktreeRow(m_listPage);
             connect(row, &WorktreeRow::terminalRequested, this, [](const QString &path) { Opener::terminal(path); });
             connect(row, &WorktreeRow::editorRequested, this, [](const QString &path) { Opener::openInEditor(path); });
-            connect(row, &WorktreeRow::revealRequested, this, [](const QString &path) { Opener::reveal(path); });
+            connect(row, &WorktreeRow::revealRequested, this, [this](const QString &path) { showInFileManager(this, path); });
             connect(row, &WorktreeRow::removeRequested, this, &WorktreesPage::askRemoveOne);
             connect(row, &WorktreeRow::excludeRequested, this, &WorktreesPage::exclude);
             return row;
