@@ -23,17 +23,20 @@ bool isDir(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-WorktreeInfo inspect(const QString &repo, const QString &path, const std::optional<QString> &mainBranch)
+WorktreeInfo inspect(const QString &repo, const Git::LinkedWorktree &listed, const std::optional<QString> &mainBranch)
 {
+    const QString &path = listed.path;
     WorktreeInfo w;
     w.repoName = HubText::lastComponent(repo);
     w.repoPath = repo;
     w.path = path;
     w.name = HubText::lastComponent(path);
+    w.locked = listed.locked;
 
     const Shell::Result head = Git::run(path, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
     w.branch = head.out.trimmed();
-    if (w.branch == u"HEAD"_s)
+    const bool detached = w.branch == u"HEAD"_s;
+    if (detached)
         w.branch = u"detached"_s;
     // A plain folder inside a repository still gets answers from the enclosing repository;
     // only its own ".git" makes it a worktree.
@@ -48,9 +51,7 @@ WorktreeInfo inspect(const QString &repo, const QString &path, const std::option
         && Git::run(path, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *mainBranch}).status == 0) {
         w.merged = true;
     } else {
-        const Shell::Result ahead = Git::run(path, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
-        if (ahead.status == 0)
-            w.unpushed = HubText::decimalInteger(ahead.out.trimmed()).value_or(0);
+        w.unpushed = Git::unpushedCount(path, detached);
     }
     const Shell::Result log = Git::run(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
     w.lastCommit = HubText::epochDate(log.out.trimmed());
@@ -198,21 +199,24 @@ QList<WorktreeInfo> worktrees()
 {
     const QStringList repos = repositories();
     QMutex lock;
-    QList<QPair<QString, QString>> pairs;
+    QList<QPair<QString, Git::LinkedWorktree>> pairs;
     Parallel::forEach(repos.size(), [&](qsizetype i) {
         const QString &repo = repos.at(i);
         // Written as the home folder is spelled, so an agent worktree git lists too appears once.
-        QStringList paths = Git::linkedWorktrees(repo);
+        QList<Git::LinkedWorktree> found = Git::worktreeList(repo);
+        QStringList paths;
+        for (const Git::LinkedWorktree &wt : std::as_const(found))
+            paths.append(wt.path);
         // Agent worktrees are taken without asking git; the status step finds out what they are.
         const QString agents = repo + u"/.claude/worktrees"_s;
         for (const QString &name : Scanner::children(agents)) {
             const QString path = agents + u'/' + name;
             if (!name.startsWith(u'.') && isDir(path) && !paths.contains(path))
-                paths.append(path);
+                found.append({path, std::nullopt});
         }
         QMutexLocker locker(&lock);
-        for (const QString &path : std::as_const(paths))
-            pairs.append({repo, path});
+        for (const Git::LinkedWorktree &wt : std::as_const(found))
+            pairs.append({repo, wt});
     });
     if (pairs.isEmpty())
         return {};
