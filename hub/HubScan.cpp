@@ -63,6 +63,9 @@ WorktreeInfo inspect(const QString &repo, const Git::LinkedWorktree &listed, con
 struct AppSearch {
     QString repo;
     QStringList claimed;     // folders holding an Expo or Flutter app; the native search stays out
+    // The repository's linked worktrees: one placed inside the repository holds a checkout of the
+    // same apps, which would otherwise be listed twice.
+    QStringList worktrees;
     QList<BuildApp> *result = nullptr;
 };
 
@@ -71,14 +74,6 @@ bool isClaimed(const AppSearch &search, const QString &folder)
     return std::any_of(search.claimed.cbegin(), search.claimed.cend(), [&](const QString &c) {
         return folder == c || folder.startsWith(c + u'/');
     });
-}
-
-// Below the repository's own folder, a folder with a ".git" of its own (a file for a linked
-// worktree placed inside the repository, a folder for a nested repository) is another checkout:
-// its apps are not this repository's, and a worktree's would appear twice.
-bool isOtherCheckout(const QString &folder)
-{
-    return QFileInfo::exists(folder + u"/.git"_s);
 }
 
 std::optional<BuildApp> readManifest(const QString &folder, const QString &repo, const QStringList &names)
@@ -109,7 +104,7 @@ void walk(AppSearch &search, const QString &folder, int depth)
         if (name.startsWith(u'.') || skipDirs().contains(name))
             continue;
         const QString child = folder + u'/' + name;
-        if (isDir(child) && !isOtherCheckout(child))
+        if (isDir(child) && !search.worktrees.contains(child))
             walk(search, child, depth + 1);
     }
 }
@@ -135,7 +130,7 @@ void nativeWalk(AppSearch &search, const QString &folder, int depth)
         if (name.startsWith(u'.') || skipped.contains(name))
             continue;
         const QString child = folder + u'/' + name;
-        if (isDir(child) && !isOtherCheckout(child))
+        if (isDir(child) && !search.worktrees.contains(child))
             nativeWalk(search, child, depth + 1);
     }
 }
@@ -240,7 +235,8 @@ QList<BuildApp> apps()
 {
     QList<BuildApp> result;
     for (const QString &repo : repositories(true)) {
-        AppSearch search{repo, {}, &result};
+        // Submodules and nested clones are walked into: their apps belong to this workspace too.
+        AppSearch search{repo, {}, Git::linkedWorktrees(repo), &result};
         walk(search, repo, 0);
         nativeWalk(search, repo, 0);
     }
