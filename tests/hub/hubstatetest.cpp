@@ -195,14 +195,19 @@ void HubStateTest::checklists()
 
 void HubStateTest::derivedFigures()
 {
-    TempHome home({u"ok/"_s, u"excl/inner/"_s, u"open/"_s, u"broken/"_s, u"ahead/"_s});
+    TempHome home({u"ok/"_s, u"excl/inner/"_s, u"open/"_s, u"broken/"_s, u"ahead/"_s, u"held/"_s});
+    // Settled and merged, but git refuses to remove it: it needs no attention and is not offered.
+    WorktreeInfo held = worktree(home(u"held"_s), true, 0, 0, true);
+    held.locked = QString();
     HubSnapshot{QDateTime::currentDateTimeUtc(),
                 {worktree(home(u"ok"_s), true, 0, 0, true), worktree(home(u"excl/inner"_s), true, 0, 0, true),
                  worktree(home(u"open"_s), true, 0, 0, false), worktree(home(u"broken"_s), false, 0, 0, true),
-                 worktree(home(u"ahead"_s), true, 0, 2, false)},
+                 worktree(home(u"ahead"_s), true, 0, 2, false), held},
                 {}}.save();
     Exclusions::add(home(u"excl"_s));
     HubState hub(nullptr, 0);
+    QCOMPARE(hub.worktrees().size(), 6);
+    QCOMPARE(hub.worktrees().last().locked, QString());
     QCOMPARE(hub.attentionCount(), 2);
     QCOMPARE(hub.safeWorktrees().size(), 1);
     QCOMPARE(hub.safeWorktrees().first().path, home(u"ok"_s));
