@@ -171,19 +171,20 @@ void record(qint64 freed, qint64 count, const QString &note, const std::optional
     Store::save(toJson(entries), name);
     locker.unlock();
 
-    Observer observer;
-    {
-        QMutexLocker observed(&s_observerLock);
-        observer = s_observer;
-    }
-    if (observer)
-        observer(added);
+    if (const Observer current = observer())
+        current(added);
 }
 
 void setObserver(Observer observer)
 {
     QMutexLocker locker(&s_observerLock);
     s_observer = std::move(observer);
+}
+
+Observer observer()
+{
+    QMutexLocker locker(&s_observerLock);
+    return s_observer;
 }
 
 QList<HistoryEntry> all()
