@@ -4,6 +4,7 @@
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "app/Modes.h"
+#include "app/Updater.h"
 #include "engine/Lang.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
@@ -60,6 +61,8 @@ TidraApp::TidraApp(const QStringList &args, const PageEnv &env, bool trayAvailab
     QGuiApplication::setQuitOnLastWindowClosed(!trayAvailable);
     connect(m_window.get(), &MainWindow::contentShown, this, &TidraApp::launch);
     qApp->installEventFilter(this);
+    // A download would keep the process alive for its time limit after the window has gone.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Updater::stopDownloads);
 }
 
 TidraApp::~TidraApp() = default;
