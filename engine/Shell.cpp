@@ -96,7 +96,9 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr, const st
         process.setStandardErrorFile(QProcess::nullDevice());
 
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1)) {
+    // A folder gone since the check above: QProcess may fall back to our own folder, and the tool
+    // must not run there.
+    if ((cwd && !QFileInfo(*cwd).isDir()) || !process.waitForStarted(-1)) {
         process.kill();
         process.waitForFinished(1000);
         return {};
