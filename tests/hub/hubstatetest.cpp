@@ -1,3 +1,4 @@
+#include "Descriptors.h"
 #include "GitFixture.h"
 #include "TempHome.h"
 #include "TestMain.h"
@@ -6,6 +7,7 @@
 #include "engine/History.h"
 #include "engine/Prefs.h"
 #include "engine/SettingsStore.h"
+#include "engine/Shell.h"
 #include "engine/SizeCache.h"
 #include "hub/HubSnapshot.h"
 #include "hub/HubState.h"
@@ -63,6 +65,7 @@ private slots:
     void oneCiLookupPerRepository();
     void checklists();
     void derivedFigures();
+    void liveRefreshWithoutTools();
 };
 
 void HubStateTest::snapshotShownFirst()
@@ -211,6 +214,35 @@ void HubStateTest::derivedFigures()
     QCOMPARE(hub.attentionCount(), 2);
     QCOMPARE(hub.safeWorktrees().size(), 1);
     QCOMPARE(hub.safeWorktrees().first().path, home(u"ok"_s));
+}
+
+void HubStateTest::liveRefreshWithoutTools()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("counts /proc/self/fd");
+#endif
+    // A machine without the simulator tool or Docker: the refresh every 8 seconds must not cost
+    // a descriptor each time.
+    TempHome home;
+    for (const QString &tool : {u"/usr/bin/xcrun"_s, u"/usr/local/bin/docker"_s, u"/opt/homebrew/bin/docker"_s,
+                                u"/Applications/Docker.app/Contents/Resources/bin/docker"_s})
+        Shell::setOverride(tool, home(u"missing/"_s + tool.section(u'/', -1)));
+    QCOMPARE(Shell::run(u"/bin/true"_s, {}).status, 0);   // whatever a first run sets up stays out of the count
+    const qsizetype before = openDescriptors();
+    {
+        HubState hub(nullptr, 0);
+        for (int i = 0; i < 50; ++i)
+            hub.refreshLive();
+    }   // waits for every refresh
+    QCOMPARE(openDescriptors(), before);
+
+    HubState hub(nullptr, 0);
+    QSignalSpy live(&hub, &HubState::liveChanged);
+    fakeTool(home(u"bin"_s), u"/usr/bin/xcrun"_s, "echo '    iPhone 15 (1234) (Booted)'\n");
+    hub.refreshLive();
+    QVERIFY(live.wait());
+    QCOMPARE(hub.bootedSims(), 1);
+    QVERIFY(!hub.docker().installed);
 }
 
 TIDRA_TEST_GUILESS_MAIN(HubStateTest)
