@@ -1,5 +1,6 @@
 #include "Descriptors.h"
 #include "GitFixture.h"
+#include "SearchPath.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -227,6 +228,7 @@ void HubStateTest::liveRefreshWithoutTools()
     for (const QString &tool : {u"/usr/bin/xcrun"_s, u"/usr/local/bin/docker"_s, u"/opt/homebrew/bin/docker"_s,
                                 u"/Applications/Docker.app/Contents/Resources/bin/docker"_s})
         Shell::setOverride(tool, home(u"missing/"_s + tool.section(u'/', -1)));
+    useSearchPath(home, u"path"_s);   // nor a docker found on PATH
     QCOMPARE(Shell::run(u"/bin/true"_s, {}).status, 0);   // whatever a first run sets up stays out of the count
     const qsizetype before = openDescriptors();
     {
