@@ -24,22 +24,26 @@ bool isDir(const QString &path)
 
 // git's linked worktrees, written as the home folder is spelled (so a folder that holds one is
 // recognised, and locked, by every other category), then the agent folders not yet among them.
-QStringList worktreesOf(const ScanRun &run, const QString &repo)
+QList<Git::LinkedWorktree> worktreesOf(const ScanRun &run, const QString &repo)
 {
-    QStringList paths = Git::linkedWorktrees(repo, run.stopFlag());
+    QList<Git::LinkedWorktree> found = Git::worktreeList(repo, run.stopFlag());
+    QStringList paths;
+    for (const Git::LinkedWorktree &wt : std::as_const(found))
+        paths.append(wt.path);
     const QString agents = repo + u"/.claude/worktrees"_s;
     for (const QString &name : children(agents)) {
         const QString path = agents + u'/' + name;
         if (!name.startsWith(u'.') && isDir(path) && !paths.contains(path))
-            paths.append(path);
+            found.append({path, std::nullopt});
     }
-    return paths;
+    return found;
 }
 
 
-CleanItem itemFor(const ScanRun &run, const QString &repo, const QString &worktree, const std::optional<QString> &branch,
-                  qint64 size)
+CleanItem itemFor(const ScanRun &run, const QString &repo, const Git::LinkedWorktree &listed,
+                  const std::optional<QString> &branch, qint64 size)
 {
+    const QString &worktree = listed.path;
     const std::atomic<bool> *stop = run.stopFlag();
     const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, stop);
     const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
@@ -49,15 +53,12 @@ CleanItem itemFor(const ScanRun &run, const QString &repo, const QString &worktr
     const int uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
 
     bool merged = false;
-    int unpushed = 0;
+    qint64 unpushed = 0;
     if (valid) {
-        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop).status == 0) {
+        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop).status == 0)
             merged = true;
-        } else {
-            const Shell::Result ahead = Git::run(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s}, stop);
-            if (ahead.status == 0)
-                unpushed = ahead.out.trimmed().toInt();   // 0 when it is not a number
-        }
+        else
+            unpushed = Git::unpushedCount(worktree, branchText == u"HEAD"_s, stop);
     }
 
     QString text;
@@ -68,6 +69,9 @@ CleanItem itemFor(const ScanRun &run, const QString &repo, const QString &worktr
         text = QString::number(uncommitted) + u" fail belum commit"_s;
     } else if (unpushed > 0) {
         text = QString::number(unpushed) + u" commit belum push"_s;
+    } else if (listed.locked) {
+        // git refuses to remove it, so it is never offered, however settled it is.
+        text = listed.locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *listed.locked;
     } else if (merged) {
         text = u"Dah merge, bersih"_s;
         safety = Safety::Safe;
@@ -104,7 +108,8 @@ QList<CleanItem> worktrees(const ScanRun &run)
     }
 
     struct Found {
-        QString repo, worktree;
+        QString repo;
+        Git::LinkedWorktree worktree;
     };
     QList<Found> found;
     QMutex foundLock;
@@ -112,10 +117,10 @@ QList<CleanItem> worktrees(const ScanRun &run)
         const QString &repo = repos.at(i);
         if (run.stopped())
             return;
-        const QStringList paths = worktreesOf(run, repo);
+        const QList<Git::LinkedWorktree> worktrees = worktreesOf(run, repo);
         QMutexLocker locker(&foundLock);
-        for (const QString &path : paths)
-            found.append({repo, path});
+        for (const Git::LinkedWorktree &wt : worktrees)
+            found.append({repo, wt});
     });
     if (found.isEmpty())
         return {};
@@ -125,7 +130,7 @@ QList<CleanItem> worktrees(const ScanRun &run)
     for (const Found &f : std::as_const(found)) {
         if (!branches.contains(f.repo))
             branches.insert(f.repo, Git::defaultBranch(f.repo, run.stopFlag()));
-        paths.append(f.worktree);
+        paths.append(f.worktree.path);
     }
     const SizeMap sized = run.cachedSizes(paths, worktreeSizeMaxAge);
 
@@ -135,7 +140,7 @@ QList<CleanItem> worktrees(const ScanRun &run)
         if (run.stopped())
             return;
         const Found &f = found.at(i);
-        CleanItem item = itemFor(run, f.repo, f.worktree, branches.value(f.repo), sized.value(f.worktree, 0));
+        CleanItem item = itemFor(run, f.repo, f.worktree, branches.value(f.repo), sized.value(f.worktree.path, 0));
         QMutexLocker locker(&itemsLock);
         items.append(std::move(item));
     });

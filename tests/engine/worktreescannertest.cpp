@@ -62,6 +62,7 @@ private slots:
     void init() { SizeCache::reset(); }
     void statuses();
     void defaultBranch();
+    void detachedAndLocked();
     void notRepositories();
     void gitMissing();
     void sizesKeptSixHours();
@@ -166,6 +167,49 @@ void WorktreeScannerTest::defaultBranch()
     QCOMPARE(rows[u"legacy-y"_s].detail, u"legacy"_s + Dot + u"y"_s + Dot + u"Dah merge, bersih"_s);
     QCOMPARE(rows[u"trunk-z"_s].detail, u"trunk"_s + Dot + u"z"_s + Dot + u"Belum merge, bersih"_s);
     QCOMPARE(rows[u"trunk-z"_s].safety, Safety::Review);
+}
+
+void WorktreeScannerTest::detachedAndLocked()
+{
+    TempHome home;
+    newRepo(home, u"proj"_s);
+    const QString proj = home(u"proj"_s);
+    git(proj, {u"branch"_s, u"topic"_s});
+    // Detached with a commit that no branch and no remote-tracking branch reaches: removing the
+    // worktree would lose it.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"wt-lost"_s)});
+    commit(home, u"wt-lost"_s, u"l1"_s);
+    // Detached past main, but its commits are on a branch, or on a remote-tracking branch.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"wt-onbranch"_s), u"topic"_s});
+    commit(home, u"wt-onbranch"_s, u"b1"_s);
+    git(home(u"wt-onbranch"_s), {u"branch"_s, u"-f"_s, u"topic"_s, u"HEAD"_s});
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"wt-pushed"_s)});
+    commit(home, u"wt-pushed"_s, u"p1"_s);
+    git(home(u"wt-pushed"_s), {u"update-ref"_s, u"refs/remotes/origin/side"_s, u"HEAD"_s});
+    // Merged and clean, but locked by git, with a reason (quoted by git), or without one.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"kept"_s, home(u"wt-kept"_s)});
+    git(proj, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the café disk"_s, home(u"wt-kept"_s)});
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"held"_s, home(u"wt-held"_s)});
+    git(proj, {u"worktree"_s, u"lock"_s, home(u"wt-held"_s)});
+    // A branch without an upstream keeps today's rule: the branch keeps its commits.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"own"_s, home(u"wt-own"_s)});
+    commit(home, u"wt-own"_s, u"o1"_s);
+
+    const QHash<QString, Row> rows = byName(Scanner::worktrees());
+    const QHash<QString, Row> expected{
+        {u"wt-lost"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"1 commit belum push"_s, Safety::Locked}},
+        {u"wt-onbranch"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"Belum merge, bersih"_s, Safety::Review}},
+        {u"wt-pushed"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"Belum merge, bersih"_s, Safety::Review}},
+        {u"wt-kept"_s, {u"proj"_s + Dot + u"kept"_s + Dot + u"Dikunci oleh git: on the café disk"_s, Safety::Locked}},
+        {u"wt-held"_s, {u"proj"_s + Dot + u"held"_s + Dot + u"Dikunci oleh git"_s, Safety::Locked}},
+        {u"wt-own"_s, {u"proj"_s + Dot + u"own"_s + Dot + u"Belum merge, bersih"_s, Safety::Review}},
+    };
+    QCOMPARE(rows.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(rows.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(rows[it.key()].detail, it->detail);
+        QCOMPARE(rows[it.key()].safety, it->safety);
+    }
 }
 
 void WorktreeScannerTest::notRepositories()
