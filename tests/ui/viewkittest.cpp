@@ -65,6 +65,16 @@ void hover(QWidget *w)
     QApplication::sendEvent(w, &enter);
 }
 
+// Paints itself white without filling its background, as the app's lists and chip rows do. Qt
+// 6.4 leaves the parent unpainted beneath a child that fills its background (an opaque one) even
+// when an effect above it lets that show through, so an autofilled list would fade into whatever
+// the pixmap held before, not into the black behind it.
+class WhiteSheet final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
+
 int inkedPixels(const QImage &img)
 {
     int n = 0;
@@ -712,13 +722,10 @@ void ViewKitTest::edgeFadeDimsOnlyItsEdges()
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette white = content->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    content->setPalette(white);
+    auto *content = new WhiteSheet;
     content->setFixedSize(vertical ? QSize(200, 1000) : QSize(1000, 200));
     area->setWidget(content);
+    content->setAutoFillBackground(false);   // setWidget() turned it on
     auto *fade = new EdgeFade(area, orientation, 24);
     holder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&holder));
