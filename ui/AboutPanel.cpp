@@ -1,14 +1,14 @@
 #include "ui/AboutPanel.h"
 
 #include "app/Updater.h"
-#include "ui/Fonts.h"
-#include "ui/Glyph.h"
-#include "ui/Icons.h"
-#include "ui/LinkButton.h"
-#include "ui/Palette.h"
-#include "ui/Panel.h"
-#include "ui/TextLabel.h"
-#include "ui/Tr.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Glyph.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/LinkButton.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Panel.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/Tr.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "engine/CleanItem.h"
 
-#include "ui/DrawnButton.h"
+#include "ui/kit/DrawnButton.h"
 
 class Spinner;
 

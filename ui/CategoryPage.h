@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ItemFilter.h"
-#include "ui/Coalesced.h"
+#include "ui/kit/Coalesced.h"
 
 #include <QList>
 #include <QPair>

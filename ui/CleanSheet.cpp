@@ -4,15 +4,15 @@
 #include "engine/ByteFormat.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
-#include "ui/Fonts.h"
-#include "ui/Palette.h"
-#include "ui/PillButton.h"
-#include "ui/RoundedShape.h"
 #include "ui/SafetyChip.h"
-#include "ui/Switch.h"
-#include "ui/TextLabel.h"
-#include "ui/ThinScrollBar.h"
-#include "ui/Tr.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/PillButton.h"
+#include "ui/kit/RoundedShape.h"
+#include "ui/kit/Switch.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/ThinScrollBar.h"
+#include "ui/kit/Tr.h"
 
 #include <QAbstractButton>
 #include <QAbstractListModel>

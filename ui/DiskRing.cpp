@@ -1,9 +1,9 @@
 #include "ui/DiskRing.h"
 
 #include "engine/Lang.h"
-#include "ui/Fonts.h"
-#include "ui/Palette.h"
-#include "ui/Tr.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Tr.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "ui/HistoryChart.h"
 
-#include "ui/Fonts.h"
-#include "ui/Palette.h"
-#include "ui/RoundedShape.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

@@ -2,8 +2,8 @@
 
 #include "platform/Opener.h"
 #include "ui/ItemRow.h"
-#include "ui/ThinScrollBar.h"
-#include "ui/Tr.h"
+#include "ui/kit/ThinScrollBar.h"
+#include "ui/kit/Tr.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

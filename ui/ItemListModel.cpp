@@ -1,6 +1,6 @@
 #include "ui/ItemListModel.h"
 
-#include "ui/Tr.h"
+#include "ui/kit/Tr.h"
 
 #include <QSet>
 

@@ -3,12 +3,12 @@
 #include "engine/ByteFormat.h"
 #include "engine/DateText.h"
 #include "hub/Ago.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
-#include "ui/Palette.h"
-#include "ui/RoundedShape.h"
 #include "ui/SafetyChip.h"
-#include "ui/Tr.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
+#include "ui/kit/Tr.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -4,11 +4,11 @@
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "ui/CleaningOverlay.h"
-#include "ui/Palette.h"
 #include "ui/ScanPill.h"
 #include "ui/Sections.h"
 #include "ui/ThemedBackground.h"
-#include "ui/Tr.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Tr.h"
 
 #include <QCloseEvent>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/Coalesced.h"
 #include "ui/Pages.h"
+#include "ui/kit/Coalesced.h"
 
 #include <QDialog>
 #include <QMainWindow>

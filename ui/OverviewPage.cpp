@@ -7,15 +7,15 @@
 #include "hub/Ago.h"
 #include "ui/CategoryCard.h"
 #include "ui/DiskRing.h"
-#include "ui/Fonts.h"
 #include "ui/Pages.h"
-#include "ui/Palette.h"
-#include "ui/Sections.h"
-#include "ui/TextLabel.h"
-#include "ui/PillButton.h"
 #include "ui/ScanButton.h"
 #include "ui/ScanProgress.h"
-#include "ui/Tr.h"
+#include "ui/Sections.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/PillButton.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/Tr.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

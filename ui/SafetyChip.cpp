@@ -1,10 +1,10 @@
 #include "ui/SafetyChip.h"
 
 #include "engine/Lang.h"
-#include "ui/Fonts.h"
-#include "ui/Palette.h"
-#include "ui/RoundedShape.h"
-#include "ui/Tr.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
+#include "ui/kit/Tr.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

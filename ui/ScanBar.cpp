@@ -1,7 +1,7 @@
 #include "ui/ScanBar.h"
 
-#include "ui/Palette.h"
-#include "ui/RoundedShape.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DrawnButton.h"
+#include "ui/kit/DrawnButton.h"
 
 /// The round "Scan" button of an overview that has never scanned: a translucent disc with a ring
 /// and a soft white glow. Only the disc takes presses.

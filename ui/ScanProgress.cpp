@@ -3,14 +3,14 @@
 #include "app/AppState.h"
 #include "engine/Clock.h"
 #include "engine/Lang.h"
-#include "ui/Fonts.h"
-#include "ui/Palette.h"
-#include "ui/RoundedShape.h"
 #include "ui/ScanBar.h"
 #include "ui/ScanText.h"
-#include "ui/Spinner.h"
-#include "ui/TextLabel.h"
-#include "ui/Tr.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/Tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ui/ScanText.h"
 
-#include "ui/Tr.h"
+#include "ui/kit/Tr.h"
 
 #include <cmath>
 

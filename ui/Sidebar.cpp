@@ -8,16 +8,16 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/DiskBox.h"
-#include "ui/EdgeFade.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/Pages.h"
-#include "ui/Palette.h"
 #include "ui/Sections.h"
 #include "ui/SidebarRow.h"
-#include "ui/TextLabel.h"
-#include "ui/Tr.h"
 #include "ui/UpdateNotice.h"
+#include "ui/kit/EdgeFade.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/Tr.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Selection.h"
-#include "ui/Coalesced.h"
+#include "ui/kit/Coalesced.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "ui/ThemedBackground.h"
 
-#include "ui/Palette.h"
+#include "ui/kit/Palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

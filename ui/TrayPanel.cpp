@@ -1,10 +1,10 @@
 #include "ui/TrayPanel.h"
 
 #include "engine/Lang.h"
-#include "ui/Icons.h"
-#include "ui/Palette.h"
-#include "ui/RoundedShape.h"
-#include "ui/Tr.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
+#include "ui/kit/Tr.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DrawnButton.h"
+#include "ui/kit/DrawnButton.h"
 
 /// The sidebar's notice of a newer release: a green-tinted row that opens the settings page.
 class UpdateNotice final : public DrawnButton

@@ -15,10 +15,10 @@
 #include "hub/SimState.h"
 #include "platform/Opener.h"
 #include "ui/Pages.h"
-#include "ui/Palette.h"
-#include "ui/SectionHeader.h"
 #include "ui/hub/BuildCard.h"
 #include "ui/hub/BuildsPage.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/SectionHeader.h"
 
 #include <QAbstractButton>
 #include <QLabel>

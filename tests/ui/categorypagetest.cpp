@@ -6,18 +6,18 @@
 #include "engine/Clock.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
+#include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
-#include "engine/Lang.h"
 #include "engine/ScanSnapshot.h"
 #include "platform/Opener.h"
 #include "ui/CategoryPage.h"
-#include "ui/ChipStrip.h"
 #include "ui/CleanSheet.h"
-#include "ui/FilterChip.h"
 #include "ui/ItemList.h"
 #include "ui/ItemRow.h"
-#include "ui/PillButton.h"
+#include "ui/kit/ChipStrip.h"
+#include "ui/kit/FilterChip.h"
+#include "ui/kit/PillButton.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -9,7 +9,7 @@
 #include "engine/Prefs.h"
 #include "engine/ScanSnapshot.h"
 #include "ui/CleanSheet.h"
-#include "ui/PillButton.h"
+#include "ui/kit/PillButton.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>

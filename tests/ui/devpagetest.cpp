@@ -14,10 +14,10 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "platform/Opener.h"
-#include "ui/ClampedText.h"
 #include "ui/Pages.h"
-#include "ui/SectionHeader.h"
 #include "ui/hub/DevPage.h"
+#include "ui/kit/ClampedText.h"
+#include "ui/kit/SectionHeader.h"
 
 #include <QAbstractButton>
 #include <QFile>

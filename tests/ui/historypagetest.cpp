@@ -14,13 +14,13 @@
 #include "engine/Store.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/FilterChip.h"
 #include "ui/HistoryChart.h"
 #include "ui/HistoryDayList.h"
 #include "ui/HistoryPage.h"
 #include "ui/Pages.h"
-#include "ui/PillButton.h"
-#include "ui/SectionHeader.h"
+#include "ui/kit/FilterChip.h"
+#include "ui/kit/PillButton.h"
+#include "ui/kit/SectionHeader.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

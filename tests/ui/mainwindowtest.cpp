@@ -17,10 +17,10 @@
 #include "ui/CleaningOverlay.h"
 #include "ui/MainWindow.h"
 #include "ui/OverviewPage.h"
-#include "ui/Palette.h"
 #include "ui/ScanPill.h"
 #include "ui/ScanProgress.h"
 #include "ui/ThemedBackground.h"
+#include "ui/kit/Palette.h"
 
 #include <QCheckBox>
 #include <QMessageBox>

@@ -14,8 +14,8 @@
 #include "ui/DiskRing.h"
 #include "ui/OverviewPage.h"
 #include "ui/Pages.h"
-#include "ui/PillButton.h"
 #include "ui/ScanButton.h"
+#include "ui/kit/PillButton.h"
 
 #include <QLabel>
 #include <QSignalSpy>

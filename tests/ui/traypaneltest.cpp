@@ -17,12 +17,12 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/MainWindow.h"
-#include "ui/Palette.h"
 #include "ui/TidraApp.h"
 #include "ui/TrayPanel.h"
 #include "ui/hub/DevPage.h"
 #include "ui/hub/StatusLine.h"
 #include "ui/hub/TrayContent.h"
+#include "ui/kit/Palette.h"
 
 #include <QApplication>
 #include <QFileInfo>

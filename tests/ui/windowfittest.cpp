@@ -22,14 +22,14 @@
 #include "ui/CategoryPage.h"
 #include "ui/CleanSheet.h"
 #include "ui/CleaningOverlay.h"
-#include "ui/DrawnButton.h"
 #include "ui/MainWindow.h"
 #include "ui/OverviewPage.h"
 #include "ui/ScanPill.h"
 #include "ui/Sections.h"
-#include "ui/SectionHeader.h"
-#include "ui/SelectionText.h"
 #include "ui/Sidebar.h"
+#include "ui/kit/DrawnButton.h"
+#include "ui/kit/SectionHeader.h"
+#include "ui/kit/SelectionText.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>

@@ -17,17 +17,17 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "platform/Opener.h"
-#include "ui/FilterChip.h"
-#include "ui/IconButton.h"
 #include "ui/MainWindow.h"
 #include "ui/Pages.h"
-#include "ui/Palette.h"
-#include "ui/PillButton.h"
-#include "ui/SectionHeader.h"
-#include "ui/ClampedText.h"
 #include "ui/hub/PickerButton.h"
 #include "ui/hub/WorktreeRow.h"
 #include "ui/hub/WorktreesPage.h"
+#include "ui/kit/ClampedText.h"
+#include "ui/kit/FilterChip.h"
+#include "ui/kit/IconButton.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/PillButton.h"
+#include "ui/kit/SectionHeader.h"
 
 #include <QAction>
 #include <QMenu>

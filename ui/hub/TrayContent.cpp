@@ -7,15 +7,15 @@
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "hub/HubState.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/Pages.h"
-#include "ui/Palette.h"
 #include "ui/Sections.h"
-#include "ui/TextLabel.h"
-#include "ui/Tr.h"
-#include "ui/hub/Rule.h"
 #include "ui/hub/StatusLine.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Rule.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/Tr.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
