@@ -2,8 +2,8 @@
 
 #include "app/AppState.h"
 #include "ui/CleanSheet.h"
-#include "ui/Sidebar.h"
 #include "ui/hub/TrayContent.h"
+#include "ui/window/Sidebar.h"
 
 QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)
 {

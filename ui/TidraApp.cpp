@@ -7,10 +7,10 @@
 #include "engine/Lang.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/MainWindow.h"
 #include "ui/TrayPanel.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>

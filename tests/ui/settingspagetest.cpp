@@ -19,7 +19,6 @@
 #include "platform/LoginItem.h"
 #include "platform/Notifier.h"
 #include "platform/Opener.h"
-#include "ui/MainWindow.h"
 #include "ui/Pages.h"
 #include "ui/SettingsPage.h"
 #include "ui/kit/Chip.h"
@@ -30,6 +29,7 @@
 #include "ui/kit/SegmentedPicker.h"
 #include "ui/kit/Stepper.h"
 #include "ui/kit/Switch.h"
+#include "ui/window/MainWindow.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -14,7 +14,6 @@
 #include "engine/SizeCache.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/MainWindow.h"
 #include "ui/Pages.h"
 #include "ui/hub/SimDeviceRow.h"
 #include "ui/hub/SimGroupPanel.h"
@@ -26,6 +25,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/SectionHeader.h"
+#include "ui/window/MainWindow.h"
 
 #include <QFile>
 #include <QLabel>

@@ -16,13 +16,13 @@
 #include "hub/HubSnapshot.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/MainWindow.h"
 #include "ui/TidraApp.h"
 #include "ui/TrayPanel.h"
 #include "ui/hub/DevPage.h"
 #include "ui/hub/StatusLine.h"
 #include "ui/hub/TrayContent.h"
 #include "ui/kit/Palette.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -17,7 +17,6 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "platform/Opener.h"
-#include "ui/MainWindow.h"
 #include "ui/Pages.h"
 #include "ui/hub/PickerButton.h"
 #include "ui/hub/WorktreeRow.h"
@@ -28,6 +27,7 @@
 #include "ui/kit/Palette.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/SectionHeader.h"
+#include "ui/window/MainWindow.h"
 
 #include <QAction>
 #include <QMenu>

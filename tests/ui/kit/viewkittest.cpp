@@ -4,7 +4,6 @@
 #include "engine/Catalog.h"
 #include "engine/Lang.h"
 #include "ui/ScanButton.h"
-#include "ui/ThemedBackground.h"
 #include "ui/kit/Chip.h"
 #include "ui/kit/FilterChip.h"
 #include "ui/kit/Fonts.h"
@@ -24,6 +23,7 @@
 #include "ui/kit/TextButton.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/Tr.h"
+#include "ui/window/ThemedBackground.h"
 
 #include <QApplication>
 #include <QEnterEvent>

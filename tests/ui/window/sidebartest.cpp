@@ -13,11 +13,11 @@
 #include "hub/HubSnapshot.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/DiskBox.h"
 #include "ui/Pages.h"
-#include "ui/Sidebar.h"
-#include "ui/SidebarRow.h"
-#include "ui/UpdateNotice.h"
+#include "ui/window/DiskBox.h"
+#include "ui/window/Sidebar.h"
+#include "ui/window/SidebarRow.h"
+#include "ui/window/UpdateNotice.h"
 
 #include <QEnterEvent>
 #include <QSignalSpy>

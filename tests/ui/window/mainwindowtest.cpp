@@ -15,12 +15,12 @@
 #include "ui/CategoryPage.h"
 #include "ui/CleanSheet.h"
 #include "ui/CleaningOverlay.h"
-#include "ui/MainWindow.h"
 #include "ui/OverviewPage.h"
 #include "ui/ScanPill.h"
 #include "ui/ScanProgress.h"
-#include "ui/ThemedBackground.h"
 #include "ui/kit/Palette.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/ThemedBackground.h"
 
 #include <QCheckBox>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "ui/DiskBox.h"
+#include "ui/window/DiskBox.h"
 
 #include "engine/ByteFormat.h"
 #include "engine/Lang.h"

@@ -1,4 +1,4 @@
-#include "ui/Sidebar.h"
+#include "ui/window/Sidebar.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -7,17 +7,17 @@
 #include "engine/Lang.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/DiskBox.h"
 #include "ui/Pages.h"
 #include "ui/Sections.h"
-#include "ui/SidebarRow.h"
-#include "ui/UpdateNotice.h"
 #include "ui/kit/EdgeFade.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/Tr.h"
+#include "ui/window/DiskBox.h"
+#include "ui/window/SidebarRow.h"
+#include "ui/window/UpdateNotice.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

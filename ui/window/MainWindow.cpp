@@ -1,4 +1,4 @@
-#include "ui/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include "app/AppState.h"
 #include "engine/Lang.h"
@@ -6,9 +6,9 @@
 #include "ui/CleaningOverlay.h"
 #include "ui/ScanPill.h"
 #include "ui/Sections.h"
-#include "ui/ThemedBackground.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Tr.h"
+#include "ui/window/ThemedBackground.h"
 
 #include <QCloseEvent>
 #include <QDialog>

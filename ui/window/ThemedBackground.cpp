@@ -1,4 +1,4 @@
-#include "ui/ThemedBackground.h"
+#include "ui/window/ThemedBackground.h"
 
 #include "ui/kit/Palette.h"
 

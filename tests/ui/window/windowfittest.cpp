@@ -22,14 +22,14 @@
 #include "ui/CategoryPage.h"
 #include "ui/CleanSheet.h"
 #include "ui/CleaningOverlay.h"
-#include "ui/MainWindow.h"
 #include "ui/OverviewPage.h"
 #include "ui/ScanPill.h"
 #include "ui/Sections.h"
-#include "ui/Sidebar.h"
 #include "ui/kit/DrawnButton.h"
 #include "ui/kit/SectionHeader.h"
 #include "ui/kit/SelectionText.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/Sidebar.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/UpdateNotice.h"
+#include "ui/window/UpdateNotice.h"
 
 #include "engine/Lang.h"
 #include "ui/kit/Fonts.h"

@@ -1,4 +1,4 @@
-#include "ui/SidebarRow.h"
+#include "ui/window/SidebarRow.h"
 
 #include "engine/Lang.h"
 #include "ui/kit/Fonts.h"
