@@ -1,7 +1,7 @@
 #include "ui/Pages.h"
 
 #include "app/AppState.h"
-#include "ui/CleanSheet.h"
+#include "ui/cleaner/CleanSheet.h"
 #include "ui/hub/TrayContent.h"
 #include "ui/window/Sidebar.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/Lang.h"
-#include "ui/ScanButton.h"
+#include "ui/cleaner/ScanButton.h"
 #include "ui/kit/Chip.h"
 #include "ui/kit/FilterChip.h"
 #include "ui/kit/Fonts.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/CleanItem.h"
-#include "ui/ItemListModel.h"
+#include "ui/cleaner/ItemListModel.h"
 
 #include <QListView>
 #include <QUuid>

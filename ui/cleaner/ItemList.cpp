@@ -1,7 +1,7 @@
-#include "ui/ItemList.h"
+#include "ui/cleaner/ItemList.h"
 
 #include "platform/Opener.h"
-#include "ui/ItemRow.h"
+#include "ui/cleaner/ItemRow.h"
 #include "ui/kit/ThinScrollBar.h"
 #include "ui/kit/Tr.h"
 

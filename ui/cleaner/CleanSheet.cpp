@@ -1,10 +1,10 @@
-#include "ui/CleanSheet.h"
+#include "ui/cleaner/CleanSheet.h"
 
 #include "app/AppState.h"
 #include "engine/ByteFormat.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
-#include "ui/SafetyChip.h"
+#include "ui/cleaner/SafetyChip.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PillButton.h"

@@ -1,4 +1,4 @@
-#include "ui/ScanButton.h"
+#include "ui/cleaner/ScanButton.h"
 
 #include "engine/Lang.h"
 #include "ui/kit/Fonts.h"

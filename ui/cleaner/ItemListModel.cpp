@@ -1,4 +1,4 @@
-#include "ui/ItemListModel.h"
+#include "ui/cleaner/ItemListModel.h"
 
 #include "ui/kit/Tr.h"
 

@@ -1,4 +1,4 @@
-#include "ui/CategoryCard.h"
+#include "ui/cleaner/CategoryCard.h"
 
 #include "engine/ByteFormat.h"
 #include "engine/Lang.h"

@@ -8,7 +8,7 @@
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/ScanSnapshot.h"
-#include "ui/CleanSheet.h"
+#include "ui/cleaner/CleanSheet.h"
 #include "ui/kit/PillButton.h"
 
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
-#include "ui/ScanProgress.h"
+#include "ui/cleaner/ScanProgress.h"
 
 #include "app/AppState.h"
 #include "engine/Clock.h"
 #include "engine/Lang.h"
-#include "ui/ScanBar.h"
-#include "ui/ScanText.h"
+#include "ui/cleaner/ScanBar.h"
+#include "ui/cleaner/ScanText.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/RoundedShape.h"

@@ -6,11 +6,11 @@
 #include "app/AppState.h"
 #include "engine/Clock.h"
 #include "engine/Lang.h"
-#include "ui/CleaningOverlay.h"
-#include "ui/ScanBar.h"
-#include "ui/ScanPill.h"
-#include "ui/ScanProgress.h"
-#include "ui/ScanText.h"
+#include "ui/cleaner/CleaningOverlay.h"
+#include "ui/cleaner/ScanBar.h"
+#include "ui/cleaner/ScanPill.h"
+#include "ui/cleaner/ScanProgress.h"
+#include "ui/cleaner/ScanText.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

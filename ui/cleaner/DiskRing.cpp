@@ -1,4 +1,4 @@
-#include "ui/DiskRing.h"
+#include "ui/cleaner/DiskRing.h"
 
 #include "engine/Lang.h"
 #include "ui/kit/Fonts.h"

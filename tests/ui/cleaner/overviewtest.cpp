@@ -10,11 +10,11 @@
 #include "engine/ScanSnapshot.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/CategoryCard.h"
-#include "ui/DiskRing.h"
-#include "ui/OverviewPage.h"
 #include "ui/Pages.h"
-#include "ui/ScanButton.h"
+#include "ui/cleaner/CategoryCard.h"
+#include "ui/cleaner/DiskRing.h"
+#include "ui/cleaner/OverviewPage.h"
+#include "ui/cleaner/ScanButton.h"
 #include "ui/kit/PillButton.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/CleaningOverlay.h"
+#include "ui/cleaner/CleaningOverlay.h"
 
 #include "app/AppState.h"
 #include "engine/Lang.h"

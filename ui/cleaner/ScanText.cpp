@@ -1,4 +1,4 @@
-#include "ui/ScanText.h"
+#include "ui/cleaner/ScanText.h"
 
 #include "ui/kit/Tr.h"
 

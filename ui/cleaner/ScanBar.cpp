@@ -1,4 +1,4 @@
-#include "ui/ScanBar.h"
+#include "ui/cleaner/ScanBar.h"
 
 #include "ui/kit/Palette.h"
 #include "ui/kit/RoundedShape.h"

@@ -1,9 +1,9 @@
-#include "ui/ScanPill.h"
+#include "ui/cleaner/ScanPill.h"
 
 #include "app/AppState.h"
 #include "engine/Lang.h"
-#include "ui/ScanBar.h"
-#include "ui/ScanText.h"
+#include "ui/cleaner/ScanBar.h"
+#include "ui/cleaner/ScanText.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/RoundedShape.h"

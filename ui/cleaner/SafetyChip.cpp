@@ -1,4 +1,4 @@
-#include "ui/SafetyChip.h"
+#include "ui/cleaner/SafetyChip.h"
 
 #include "engine/Lang.h"
 #include "ui/kit/Fonts.h"

@@ -1,9 +1,9 @@
-#include "ui/ItemRow.h"
+#include "ui/cleaner/ItemRow.h"
 
 #include "engine/ByteFormat.h"
 #include "engine/DateText.h"
 #include "hub/Ago.h"
-#include "ui/SafetyChip.h"
+#include "ui/cleaner/SafetyChip.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
