@@ -1,4 +1,4 @@
-#include "ui/HistoryDayList.h"
+#include "ui/history/HistoryDayList.h"
 
 #include "engine/ByteFormat.h"
 #include "engine/DateText.h"

@@ -1,4 +1,4 @@
-#include "ui/HistoryChart.h"
+#include "ui/history/HistoryChart.h"
 
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Palette.h"
