@@ -2,7 +2,6 @@
 
 #include "app/AppState.h"
 #include "ui/Pages.h"
-#include "ui/SettingsPage.h"
 #include "ui/cleaner/CategoryPage.h"
 #include "ui/cleaner/OverviewPage.h"
 #include "ui/history/HistoryPage.h"
@@ -10,6 +9,7 @@
 #include "ui/hub/DevPage.h"
 #include "ui/hub/SimulatorsPage.h"
 #include "ui/hub/WorktreesPage.h"
+#include "ui/settings/SettingsPage.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/AboutPanel.h"
+#include "ui/settings/AboutPanel.h"
 
 #include "app/Updater.h"
 #include "ui/kit/Fonts.h"

@@ -20,7 +20,6 @@
 #include "platform/Notifier.h"
 #include "platform/Opener.h"
 #include "ui/Pages.h"
-#include "ui/SettingsPage.h"
 #include "ui/kit/Chip.h"
 #include "ui/kit/LinkButton.h"
 #include "ui/kit/Palette.h"
@@ -29,6 +28,7 @@
 #include "ui/kit/SegmentedPicker.h"
 #include "ui/kit/Stepper.h"
 #include "ui/kit/Switch.h"
+#include "ui/settings/SettingsPage.h"
 #include "ui/window/MainWindow.h"
 
 #include <QComboBox>

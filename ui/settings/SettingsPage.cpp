@@ -1,4 +1,4 @@
-#include "ui/SettingsPage.h"
+#include "ui/settings/SettingsPage.h"
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
@@ -12,7 +12,6 @@
 #include "platform/Access.h"
 #include "platform/LoginItem.h"
 #include "platform/Notifier.h"
-#include "ui/AboutPanel.h"
 #include "ui/Pages.h"
 #include "ui/kit/Chip.h"
 #include "ui/kit/ClampedText.h"
@@ -29,6 +28,7 @@
 #include "ui/kit/Switch.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/Tr.h"
+#include "ui/settings/AboutPanel.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
