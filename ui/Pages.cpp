@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "ui/cleaner/CleanSheet.h"
-#include "ui/hub/TrayContent.h"
+#include "ui/tray/TrayContent.h"
 #include "ui/window/Sidebar.h"
 
 QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)

@@ -7,9 +7,9 @@
 #include "engine/Lang.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/TrayPanel.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/tray/TrayPanel.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>

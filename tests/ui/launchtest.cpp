@@ -11,7 +11,7 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/TidraApp.h"
-#include "ui/TrayPanel.h"
+#include "ui/tray/TrayPanel.h"
 #include "ui/window/MainWindow.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/hub/StatusLine.h"
+#include "ui/tray/StatusLine.h"
 
 #include "engine/Lang.h"
 #include "ui/kit/Fonts.h"

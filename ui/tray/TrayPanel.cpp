@@ -1,4 +1,4 @@
-#include "ui/TrayPanel.h"
+#include "ui/tray/TrayPanel.h"
 
 #include "engine/Lang.h"
 #include "ui/kit/Icons.h"

@@ -1,4 +1,4 @@
-#include "ui/hub/TrayContent.h"
+#include "ui/tray/TrayContent.h"
 
 #include "app/AppState.h"
 #include "app/LowDisk.h"
@@ -9,13 +9,13 @@
 #include "hub/HubState.h"
 #include "ui/Pages.h"
 #include "ui/Sections.h"
-#include "ui/hub/StatusLine.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Rule.h"
 #include "ui/kit/TextLabel.h"
 #include "ui/kit/Tr.h"
+#include "ui/tray/StatusLine.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -17,11 +17,11 @@
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/TidraApp.h"
-#include "ui/TrayPanel.h"
 #include "ui/hub/DevPage.h"
-#include "ui/hub/StatusLine.h"
-#include "ui/hub/TrayContent.h"
 #include "ui/kit/Palette.h"
+#include "ui/tray/StatusLine.h"
+#include "ui/tray/TrayContent.h"
+#include "ui/tray/TrayPanel.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
