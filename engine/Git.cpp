@@ -69,7 +69,10 @@ bool Status::hasCommit() const
 Status status(const QString &worktree, const std::atomic<bool> *stop)
 {
     // --ahead-behind: the count is what rev-list would give, whatever status.aheadBehind says.
-    const Shell::Result r = run(worktree, {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--ahead-behind"_s}, stop);
+    // --no-optional-locks: a scan only looks; it neither rewrites the index nor holds its lock
+    // while the user's own git commands run.
+    const Shell::Result r = run(worktree, {u"--no-optional-locks"_s, u"status"_s, u"--porcelain=v2"_s, u"--branch"_s,
+                                           u"--ahead-behind"_s}, stop);
     Status s;
     s.status = r.status;
     for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts)) {

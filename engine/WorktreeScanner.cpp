@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QThread>
 
 #include <algorithm>
 #include <deque>
@@ -308,8 +307,9 @@ QList<CleanItem> worktrees(const ScanRun &run)
             });
         }
     }
-    // git runs spend their time in processes of their own; more at once than cores only queue.
-    jobs.run(QThread::idealThreadCount());
+    // git runs spend much of their time starting and reading the disk, so the pool's width
+    // (twice the cores) keeps the cores busy.
+    jobs.run(Parallel::width());
     if (run.stopped())
         return {};
 
