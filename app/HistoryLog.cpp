@@ -75,8 +75,13 @@ void HistoryLog::reload()
 
 void HistoryLog::appended(const HistoryEntry &entry)
 {
+    // The append is saved before it is announced, so a reload that read the file in between
+    // already holds it: an entry is taken once, by its id, whichever comes first.
     if (!m_loaded)
         m_appendedSinceReload.append(entry);
+    const auto known = [&entry](const HistoryEntry &e) { return e.id == entry.id; };
+    if (std::any_of(m_entries.cbegin(), m_entries.cend(), known))
+        return;
     QList<HistoryEntry> entries = m_entries;
     // Newest first, and a new entry before older ones of the same second.
     auto at = std::find_if(entries.begin(), entries.end(), [&](const HistoryEntry &e) { return e.date <= entry.date; });

@@ -5,7 +5,6 @@
 #include "engine/Saturating.h"
 #include "engine/Store.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -129,20 +128,6 @@ std::optional<QList<HistoryEntry>> loadFile()
     return doc ? fromJson(*doc) : std::nullopt;
 }
 
-/// Moves an unreadable history out of the way so the next save cannot replace it.
-bool keepAside(const QString &path)
-{
-    const QString stamp = Clock::now().toUTC().toString(u"yyyyMMdd-HHmmss"_s);
-    const QString base = path.chopped(5) + u".unreadable-"_s + stamp;   // without ".json"
-    for (int n = 1; n < 1000; ++n) {
-        const QString target = (n == 1 ? base : base + u'-' + QString::number(n)) + u".json"_s;
-        if (QFileInfo::exists(target))
-            continue;
-        return QFile::rename(path, target);
-    }
-    return false;
-}
-
 } // namespace
 
 QJsonDocument toJson(const QList<HistoryEntry> &entries)
@@ -178,7 +163,7 @@ void record(qint64 freed, qint64 count, const QString &note, const std::optional
     if (QFileInfo::exists(path)) {
         if (std::optional<QList<HistoryEntry>> loaded = loadFile())
             entries = std::move(*loaded);
-        else if (!keepAside(path))
+        else if (!Store::keepAside(path))
             return;   // losing this one entry is better than replacing the user's whole record
     }
     const HistoryEntry added{QUuid::createUuid(), Clock::now().toUTC(), freed, count, note, items};
@@ -186,19 +171,20 @@ void record(qint64 freed, qint64 count, const QString &note, const std::optional
     Store::save(toJson(entries), name);
     locker.unlock();
 
-    Observer observer;
-    {
-        QMutexLocker observed(&s_observerLock);
-        observer = s_observer;
-    }
-    if (observer)
-        observer(added);
+    if (const Observer current = observer())
+        current(added);
 }
 
 void setObserver(Observer observer)
 {
     QMutexLocker locker(&s_observerLock);
     s_observer = std::move(observer);
+}
+
+Observer observer()
+{
+    QMutexLocker locker(&s_observerLock);
+    return s_observer;
 }
 
 QList<HistoryEntry> all()

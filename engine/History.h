@@ -52,6 +52,8 @@ void record(qint64 freed, qint64 count, const QString &note, const std::optional
 /// an empty function removes it. The window's history keeps itself current through it.
 using Observer = std::function<void(const HistoryEntry &entry)>;
 void setObserver(Observer observer);
+/// The observer set now (tests hold an append back and hand it on later through it).
+Observer observer();
 /// Every entry, newest first (equal dates: the later append first); empty when the file is
 /// missing or unreadable.
 QList<HistoryEntry> all();

@@ -19,6 +19,11 @@ QMutex s_scratchLock;
 QString s_scratch;           // empty: none
 QString s_scratchResolved;   // empty when none or unresolvable
 
+// What this process's own scan found that resolves outside the home, each with its resolved
+// form at that moment.
+QMutex s_foundLock;
+QHash<QString, QString> s_found;
+
 struct Home {
     QString spelled;
     QString resolved;   // empty when the home cannot be resolved
@@ -36,6 +41,16 @@ struct Home {
     {
         return Paths::isInside(spelled, folder) || (!resolved.isEmpty() && Paths::isInside(resolved, folder));
     }
+
+    // The same questions about a resolved path, asked of the resolved home and scratch folder.
+    const QString &realHome() const { return resolved.isEmpty() ? spelled : resolved; }
+    const QString &realScratch() const { return scratchResolved.isEmpty() ? scratch : scratchResolved; }
+    bool isReal(const QString &real) const { return real == realHome(); }
+    bool holdsReal(const QString &real) const
+    {
+        return Paths::isInside(real, realHome()) || (!scratch.isEmpty() && Paths::isInside(real, realScratch()));
+    }
+    bool realLiesIn(const QString &real) const { return real == u"/"_s || Paths::isInside(realHome(), real) || liesIn(real); }
 };
 
 Home home()
@@ -54,6 +69,21 @@ const QString s_badRepo = u"repo worktree ini bukan laluan penuh di dalam folder
 const QString s_repoItself = u"ini folder repo sendiri, bukan worktree, tiada apa disentuh"_s;
 const QString s_notListed = u"git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh"_s;
 
+/// `path` (absolute and plain) with every folder on the way resolved through its links; the last
+/// component stays as it is, since a link there is removed itself and never followed. Folders
+/// that do not exist (any more) are taken as spelled below the deepest one that does.
+QString resolvedForm(const QString &path)
+{
+    qsizetype cut = path.lastIndexOf(u'/');
+    while (cut > 0) {
+        const QString real = QFileInfo(path.left(cut)).canonicalFilePath();
+        if (!real.isEmpty())
+            return (real == u"/"_s ? QString() : real) + path.mid(cut);
+        cut = path.lastIndexOf(u'/', cut - 1);
+    }
+    return path;
+}
+
 /// Absolute and plain, and not the root: what every path must be, inside the home or not.
 std::optional<QString> shapeRefusal(const QString &path)
 {
@@ -70,7 +100,8 @@ std::optional<QString> shapeRefusal(const QString &path)
     return std::nullopt;
 }
 
-std::optional<QString> refusalIn(const QString &path, const Home &h)
+/// As spelled: plain, and strictly inside the home (or the scratch folder).
+std::optional<QString> spelledRefusal(const QString &path, const Home &h)
 {
     if (std::optional<QString> why = shapeRefusal(path))
         return why;
@@ -81,12 +112,43 @@ std::optional<QString> refusalIn(const QString &path, const Home &h)
     return std::nullopt;
 }
 
+/// Whether `path`, or a folder around it, was found by this process's own scan and still
+/// resolves as it did then (no link on the way has moved since).
+bool foundByScan(const QString &path, const QString &real)
+{
+    QMutexLocker locker(&s_foundLock);
+    if (s_found.isEmpty())
+        return false;
+    for (qsizetype cut = path.size(); cut > 0; cut = path.lastIndexOf(u'/', cut - 1)) {
+        const auto it = s_found.constFind(path.left(cut));
+        if (it != s_found.cend())
+            return real == QString(*it + QStringView(path).mid(cut));
+    }
+    return false;
+}
+
+std::optional<QString> refusalIn(const QString &path, const Home &h)
+{
+    if (std::optional<QString> why = spelledRefusal(path, h))
+        return why;
+    // The text lies in the home, but a linked folder on the way may lead anywhere.
+    const QString real = resolvedForm(path);
+    if (h.isReal(real))
+        return s_home;
+    if (h.holdsReal(real))
+        return std::nullopt;
+    if (h.realLiesIn(real) || !foundByScan(path, real))
+        return s_outside;
+    return std::nullopt;
+}
+
 using Listing = std::function<QStringList(const QString &repo)>;
 
 std::optional<QString> worktreeRefusal(const CleanItem &item, const Home &h, const Listing &listing)
 {
     const QString &repo = item.action.repo;
-    if (refusalIn(repo, h))
+    // git only runs in the repository; it removes nothing there.
+    if (spelledRefusal(repo, h))
         return s_badRepo;
     if (std::optional<QString> why = shapeRefusal(item.path))
         return why;
@@ -97,13 +159,17 @@ std::optional<QString> worktreeRefusal(const CleanItem &item, const Home &h, con
         return s_repoItself;
     if (h.is(item.path))
         return s_home;
-    if (h.holds(item.path))
+    const QString real = resolvedForm(item.path);
+    if (h.isReal(real))
+        return s_home;
+    if (h.holds(item.path) && h.holdsReal(real))
         return std::nullopt;
-    // Outside the home only what git itself calls a linked worktree of this repository, and
-    // never a folder that holds the home.
-    if (h.liesIn(item.path))
+    // Outside the home, as spelled or through a linked folder, only what git itself calls a
+    // linked worktree of this repository, and never a folder that holds the home.
+    if (h.liesIn(item.path) || h.realLiesIn(real))
         return s_outside;
-    if (!listing(repo).contains(item.path))
+    const QStringList listed = listing(repo);
+    if (!listed.contains(item.path) && !listed.contains(real))
         return s_notListed;
     return std::nullopt;
 }
@@ -148,6 +214,46 @@ QList<CleanItem> allowed(const QList<CleanItem> &items)
         if (!itemRefusal(item, h, cached))
             kept.append(item);
     return kept;
+}
+
+void noteFound(const QList<CleanItem> &items)
+{
+    const Home h = home();
+    QHash<QString, QString> outside;
+    const auto note = [&](const QString &path) {
+        if (spelledRefusal(path, h))
+            return;
+        const QString real = resolvedForm(path);
+        if (h.holdsReal(real) || h.isReal(real) || h.realLiesIn(real))
+            return;
+        // A link to the root or to a folder around the home leads to no cache folder of its own:
+        // what it shows is the whole system.
+        const QString folder = real.left(real.lastIndexOf(u'/'));
+        if (folder.isEmpty() || h.isReal(folder) || h.realLiesIn(folder))
+            return;
+        outside.insert(path, real);
+    };
+    for (const CleanItem &item : items) {
+        // A worktree goes by git's own listing.
+        if (item.action.kind == CleanAction::Worktree)
+            continue;
+        note(item.path);
+        for (const QString &path : item.action.paths)
+            note(path);
+        // The cleaner removes an emulator's settings file beside its folder.
+        if (item.action.kind == CleanAction::Delete && item.path.endsWith(u".avd"_s))
+            note(item.path.chopped(4) + u".ini"_s);
+    }
+    if (outside.isEmpty())
+        return;
+    QMutexLocker locker(&s_foundLock);
+    s_found.insert(outside);
+}
+
+void forgetFound()
+{
+    QMutexLocker locker(&s_foundLock);
+    s_found.clear();
 }
 
 void setScratchFolder(const std::optional<QString> &folder)

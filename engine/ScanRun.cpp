@@ -2,6 +2,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/ItemMeta.h"
+#include "engine/PathGuard.h"
 #include "engine/Scanner.h"
 
 #include <QThread>
@@ -38,6 +39,8 @@ QList<CleanItem> ScanRun::scan(const QString &id) const
     QList<CleanItem> items = entry->scan(*this);
     if (stopped())
         return {};
+    // Only the scan itself may vouch for what it found through a linked catalogue folder.
+    PathGuard::noteFound(items);
     items = ItemMeta::enrich(std::move(items));
     std::stable_sort(items.begin(), items.end(), entry->bySafety ? &bySafetyThenSize : &bySize);
     return items;

@@ -2,6 +2,7 @@
 
 #include "engine/IsoDate.h"
 #include "engine/Paths.h"
+#include "engine/Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +36,20 @@ SettingsStore::SettingsStore(QString file)
 {
     if (m_file.isEmpty())
         return;
+    const QFileInfo info(m_file);
+    if (!info.exists() && !info.isSymLink())
+        return;
     QFile f(m_file);
     if (f.open(QIODevice::ReadOnly)) {
         const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-        if (doc.isObject())
+        if (doc.isObject()) {
             m_values = doc.object();
+            return;
+        }
     }
+    // Truncated, garbage or an array: it may still hold the user's never-touch list, so the
+    // first write must not replace it.
+    m_unreadable = true;
 }
 
 SettingsStore &SettingsStore::standard()
@@ -73,6 +82,12 @@ void SettingsStore::write(const QString &key, const QJsonValue &value)
     if (m_file.isEmpty())
         return;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
+    if (m_unreadable) {
+        const QFileInfo info(m_file);
+        if ((info.exists() || info.isSymLink()) && !Store::keepAside(m_file))
+            return;   // the change lives in memory for this run; the user's file stays as it was
+        m_unreadable = false;
+    }
     QSaveFile f(m_file);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));

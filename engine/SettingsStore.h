@@ -14,7 +14,9 @@
 class SettingsStore final
 {
 public:
-    /// A store backed by `file`; an empty path keeps it in memory only.
+    /// A store backed by `file`; an empty path keeps it in memory only. A file that exists but
+    /// does not read as a JSON object starts the store empty and is kept: the first write moves it
+    /// aside (Store::keepAside) before writing, and while it cannot be moved nothing is written.
     explicit SettingsStore(QString file = {});
 
     /// The user's standard store: <config folder>/Tidra/settings.json (XDG_CONFIG_HOME, or
@@ -49,4 +51,5 @@ private:
     QString m_file;
     mutable QMutex m_lock;
     QJsonObject m_values;
+    bool m_unreadable = false;   // the file holds something the store could not read
 };

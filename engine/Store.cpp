@@ -1,9 +1,13 @@
 #include "engine/Store.h"
 
 #include "engine/AppSupport.h"
+#include "engine/Clock.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace Store {
 
@@ -31,6 +35,20 @@ std::optional<QJsonDocument> load(const QString &name)
     if (error.error != QJsonParseError::NoError || doc.isNull())
         return std::nullopt;
     return doc;
+}
+
+bool keepAside(const QString &path)
+{
+    const QString stamp = Clock::now().toUTC().toString(u"yyyyMMdd-HHmmss"_s);
+    const QString stem = path.endsWith(u".json"_s) ? path.chopped(5) : path;
+    const QString base = stem + u".unreadable-"_s + stamp;
+    for (int n = 1; n < 1000; ++n) {
+        const QString target = (n == 1 ? base : base + u'-' + QString::number(n)) + u".json"_s;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        return QFile::rename(path, target);
+    }
+    return false;
 }
 
 }

@@ -13,4 +13,8 @@ void save(const QJsonDocument &doc, const QString &name);
 std::optional<QJsonDocument> load(const QString &name);
 /// Full path of `name` in the folder.
 QString path(const QString &name);
+/// Moves the file at `path` ("<base>.json", anywhere) that could not be read out of the way of
+/// the next save, as "<base>.unreadable-<UTC time>.json" beside it (a number added when that is
+/// taken); false when it could not be moved.
+bool keepAside(const QString &path);
 }

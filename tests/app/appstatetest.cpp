@@ -8,6 +8,7 @@
 #include "engine/ScanSnapshot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -200,6 +201,11 @@ void AppStateTest::cacheRestoreDropsForbiddenPaths()
     TempHome home({u"proj/src/main.c"_s, u"proj/node_modules/x"_s, u"keep/"_s});
     QTemporaryDir outside;
     QVERIFY(QDir().mkpath(outside.path() + u"/data"_s));
+    QVERIFY(QDir().mkpath(outside.path() + u"/cache/pip"_s));
+    // Linked folders in the home that lead out of it: the paths through them are spelled inside.
+    QVERIFY(QFile::link(outside.path(), home(u"outlink"_s)));
+    QVERIFY(QFile::link(u"/"_s, home(u"rootlink"_s)));
+    QVERIFY(QFile::link(outside.path() + u"/cache"_s, home(u".cache"_s)));
     auto item = [](const QString &path, CleanAction action, qint64 size) {
         CleanItem i;
         i.name = path;
@@ -217,10 +223,15 @@ void AppStateTest::cacheRestoreDropsForbiddenPaths()
                                   item(u"/"_s, CleanAction::deleteContents(), 1),
                                   item(home.path(), CleanAction::trash(), 1),
                                   item(outside.path() + u"/data"_s, CleanAction::del(), 1),
-                                  item(home(u"keep"_s), CleanAction::trashList({home(u"keep"_s), u"/etc"_s}), 1)});
+                                  item(home(u"keep"_s), CleanAction::trashList({home(u"keep"_s), u"/etc"_s}), 1),
+                                  item(home(u"outlink/data"_s), CleanAction::del(), 1),
+                                  item(home(u"rootlink"_s) + outside.path() + u"/data"_s, CleanAction::deleteContents(), 1),
+                                  item(home(u"keep"_s), CleanAction::trashList({home(u"outlink/data"_s)}), 1)});
     snap.items.insert(u"worktree"_s, {item(outside.path() + u"/data"_s, CleanAction::worktree(home(u"proj"_s)), 1),
                                       item(home(u"proj"_s), CleanAction::worktree(home(u"proj"_s)), 1)});
-    snap.items.insert(u"dev"_s, {item(home(u"keep"_s), CleanAction::del(), max - 1)});
+    // A cache folder on another disk is taken only from this run's own scan, never from the file.
+    snap.items.insert(u"dev"_s, {item(home(u"keep"_s), CleanAction::del(), max - 1),
+                                 item(home(u".cache/pip"_s), CleanAction::del(), 1)});
     snap.save();
 
     AppState state;
@@ -230,8 +241,17 @@ void AppStateTest::cacheRestoreDropsForbiddenPaths()
     QCOMPARE(node.first().path, home(u"proj/node_modules"_s));
     QVERIFY(state.category(u"worktree"_s)->scanned);
     QVERIFY(state.category(u"worktree"_s)->items.isEmpty());
+    QCOMPARE(state.category(u"dev"_s)->items.size(), 1);
     QCOMPARE(state.totalFound(), max);
     QCOMPARE(state.totalSelected(), max);
+
+    // Cleaning everything that was restored leaves every folder outside the home as it was.
+    state.requestClean(std::nullopt);
+    state.confirmClean(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+    QVERIFY(!QFileInfo::exists(home(u"proj/node_modules"_s)));
+    QVERIFY(QFileInfo(outside.path() + u"/data"_s).isDir());
+    QVERIFY(QFileInfo(outside.path() + u"/cache/pip"_s).isDir());
 }
 
 void AppStateTest::cleansExactlyTheConfirmedItems()

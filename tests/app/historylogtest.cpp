@@ -67,6 +67,46 @@ private slots:
         QCOMPARE(log.totalFreed(), 30);
     }
 
+    void appendRacingAReloadShownOnce_data()
+    {
+        QTest::addColumn<bool>("afterTheRead");
+        QTest::newRow("announced after the reload published") << true;
+        QTest::newRow("announced while the reload runs") << false;
+    }
+
+    // An append is saved, then announced once its lock is let go: a reload can read the file in
+    // between. The announcement is held back here and handed on at a point the test chooses.
+    void appendRacingAReloadShownOnce()
+    {
+        QFETCH(bool, afterTheRead);
+        TempHome home;
+        History::record(1, 1, u"old"_s, std::nullopt);
+        HistoryLog log;
+        log.reload();
+        QTRY_VERIFY(log.loaded());
+
+        const History::Observer announce = History::observer();
+        QVERIFY(announce);
+        QList<HistoryEntry> held;
+        History::setObserver([&held](const HistoryEntry &e) { held.append(e); });
+        History::record(20, 1, u"raced"_s, std::nullopt);   // saved, not yet announced
+        History::setObserver(announce);
+        QCOMPARE(held.size(), 1);
+
+        log.reload();
+        if (afterTheRead)
+            QTRY_VERIFY(log.loaded());
+        announce(held.first());
+        QTRY_VERIFY(log.loaded());
+        QCoreApplication::processEvents();
+
+        QStringList notes;
+        for (const HistoryEntry &e : log.entries())
+            notes << e.note;
+        QCOMPARE(notes, (QStringList{u"raced"_s, u"old"_s}));
+        QCOMPARE(log.totalFreed(), 21);
+    }
+
     void outlivedByAppendingThreads()
     {
         // A worktree removal may still be appending while the window's history goes away.

@@ -421,6 +421,19 @@ void CleanerTest::refusesForbiddenPaths_data()
     QTest::newRow("trailing slash") << u"~/proj/"_s << s_notPlain;
     QTest::newRow("outside") << u"@/data"_s << s_outside;
     QTest::newRow("outside, home's twin prefix") << u"~x/data"_s << s_outside;
+
+    // Plain paths inside the home as spelled, whose linked folders lead out of it: "outlink" and
+    // "chain1" (through "chain2") to the folder outside, "sub/inner" from a real folder,
+    // "rootlink" to "/". "{outer}" is the folder holding both, "{home}" the home resolved,
+    // "{around}" the folder holding that.
+    QTest::newRow("through a link out") << u"~/outlink/data"_s << s_outside;
+    QTest::newRow("deep through a link out") << u"~/outlink/data/deep/file"_s << s_outside;
+    QTest::newRow("resolved home, through a link out") << u"=/outlink/data"_s << s_outside;
+    QTest::newRow("through a link in a real folder") << u"~/sub/inner/data"_s << s_outside;
+    QTest::newRow("through a chain of links") << u"~/chain1/data"_s << s_outside;
+    QTest::newRow("through a link to the root") << u"~/rootlink{outer}/hx/data"_s << s_outside;
+    QTest::newRow("through a link to the root, the home") << u"~/rootlink{home}"_s << s_home;
+    QTest::newRow("through a link to the root, around the home") << u"~/rootlink{around}"_s << s_outside;
 }
 
 // Every action, permanent and to the Trash, refuses the path before touching anything: the
@@ -444,6 +457,12 @@ void CleanerTest::refusesForbiddenPaths()
     QVERIFY(QDir().mkpath(Removal::userTrash() + u"/files"_s));
     QVERIFY(QDir().mkpath(Removal::userTrash() + u"/info"_s));
     fakeTool(outer.path() + u"/bin"_s, u"/usr/bin/xcrun"_s, "echo called >> \"$0.calls\"\n");
+    QVERIFY(QFile::link(outside, home(u"outlink"_s)));
+    QVERIFY(QFile::link(outside, home(u"chain2"_s)) && QFile::link(u"chain2"_s, home(u"chain1"_s)));
+    QVERIFY(QDir().mkpath(home(u"sub"_s)) && QFile::link(outside, home(u"sub/inner"_s)));
+    QVERIFY(QFile::link(u"/"_s, home(u"rootlink"_s)));
+    const QString real = QFileInfo(home.path()).canonicalFilePath();
+    path.replace(u"{outer}"_s, outer.path()).replace(u"{home}"_s, real).replace(u"{around}"_s, QFileInfo(real).path());
 
     if (path.startsWith(u'~'))
         path = link + path.mid(1);

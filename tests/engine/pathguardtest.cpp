@@ -1,7 +1,9 @@
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "engine/Catalog.h"
+#include "engine/Cleaner.h"
 #include "engine/PathGuard.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -78,6 +81,8 @@ private slots:
     void worktrees_data();
     void worktrees();
     void everyScannedItemPasses();
+    void foundThroughALinkedFolderStillCleans_data();
+    void foundThroughALinkedFolderStillCleans();
     void scratchFolder();
 };
 
@@ -122,6 +127,21 @@ void PathGuardTest::paths_data()
     QTest::newRow("outside") << u"/etc"_s << s_outside;
     QTest::newRow("around the home") << u"@"_s << s_outside;
     QTest::newRow("twin prefix of the home") << u"~x/proj"_s << s_outside;
+
+    // Through linked folders: "outlink" leads to the folder beside the home's link, "rootlink"
+    // to "/", "sub/inner" out from a real folder; "{home}" is the home resolved, "{around}" the
+    // folder that holds it.
+    QTest::newRow("a link out, itself") << u"~/outlink"_s << QString();
+    QTest::newRow("through a link out") << u"~/outlink/data"_s << s_outside;
+    QTest::newRow("through a link out, resolved home") << u"=/outlink/data"_s << s_outside;
+    QTest::newRow("through a link out, missing below it") << u"~/outlink/no/such/file"_s << s_outside;
+    QTest::newRow("through a link in a real folder") << u"~/sub/inner/data"_s << s_outside;
+    QTest::newRow("through a link to the root") << u"~/rootlink/etc/passwd"_s << s_outside;
+    QTest::newRow("through a link to the root, a system folder") << u"~/rootlink/etc"_s << s_outside;
+    QTest::newRow("through a link to the root, the home") << u"~/rootlink{home}"_s << s_home;
+    QTest::newRow("through a link to the root, around the home") << u"~/rootlink{around}"_s << s_outside;
+    QTest::newRow("through a link to the root, back inside") << u"~/rootlink{home}/proj"_s << QString();
+    QTest::newRow("through a link out, back inside") << u"~/outlink/h/proj"_s << QString();
 }
 
 void PathGuardTest::paths()
@@ -132,6 +152,11 @@ void PathGuardTest::paths()
     QTemporaryDir outer;
     const QString spelled = homeThroughLink(home, outer);
     QVERIFY(!spelled.isEmpty());
+    const QString real = QFileInfo(home.path()).canonicalFilePath();
+    QVERIFY(QFile::link(outer.path(), home(u"outlink"_s)));
+    QVERIFY(QFile::link(u"/"_s, home(u"rootlink"_s)));
+    QVERIFY(QDir().mkpath(home(u"sub"_s)) && QFile::link(outer.path(), home(u"sub/inner"_s)));
+    path.replace(u"{home}"_s, real).replace(u"{around}"_s, QFileInfo(real).path());
     if (path.startsWith(u'~'))
         path = spelled + path.mid(1);
     else if (path.startsWith(u'='))
@@ -163,6 +188,11 @@ void PathGuardTest::worktrees_data()
     QTest::newRow("the home") << u"~"_s << u"~/proj"_s << s_home;
     QTest::newRow("root") << u"/"_s << u"~/proj"_s << s_root;
     QTest::newRow("relative") << u"proj-wt"_s << u"~/proj"_s << s_notAbsolute;
+    // "outlink" in the home leads to the folder outside it.
+    QTest::newRow("through a link out, a plain folder") << u"~/outlink/plain"_s << u"~/proj"_s << s_notListed;
+    QTest::newRow("through a link out, listed") << u"~/outlink/proj-out"_s << u"~/proj"_s << QString();
+    QTest::newRow("through a link out, listed by another repository") << u"~/outlink/other-out"_s << u"~/proj"_s
+                                                                      << s_notListed;
 }
 
 void PathGuardTest::worktrees()
@@ -182,6 +212,7 @@ void PathGuardTest::worktrees()
         git(outside + u"/other"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"o"_s, outside + u"/other-out"_s});
         QVERIFY(QDir().mkpath(outside + u"/plain"_s));
         QVERIFY(QFile::link(home(u"proj"_s), home(u"proj-link"_s)));
+        QVERIFY(QFile::link(outside, home(u"outlink"_s)));
     }
     const TempHome &home = *m_repos;
     const QTemporaryDir &outside = *m_outside;
@@ -249,6 +280,83 @@ void PathGuardTest::everyScannedItemPasses()
     QCOMPARE(kinds.size(), 6);   // every clean action
     QVERIFY(outsideWorktree);
     QCOMPARE(PathGuard::allowed(all).size(), all.size());
+}
+
+void PathGuardTest::foundThroughALinkedFolderStillCleans_data()
+{
+    // `link` in the home leads to `target` on the other disk, which holds `files`; the scan of
+    // `category` finds `item` (relative to the home) there, and the clean-up takes `gone`.
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<QStringList>("stays");
+
+    QTest::newRow("~/.cache elsewhere") << u".cache"_s << u"cache"_s << QStringList{u"pip/x"_s, u"other/y"_s}
+                                       << u"dev"_s << u".cache/pip"_s << QStringList{u"pip"_s}
+                                       << QStringList{u"other/y"_s};
+    QTest::newRow("~/Library elsewhere, its logs emptied")
+        << u"Library"_s << u"Library"_s << QStringList{u"Logs/a.log"_s, u"Logs/sub/b.log"_s} << u"system"_s
+        << u"Library/Logs"_s << QStringList{u"Logs/a.log"_s, u"Logs/sub"_s} << QStringList{u"Logs/"_s};
+    QTest::newRow("~/Documents elsewhere") << u"Documents"_s << u"Documents"_s
+                                           << QStringList{u"film.mov="_s + QString::number(300 * MiB), u"note.txt"_s}
+                                           << u"big"_s << u"Documents/film.mov"_s << QStringList{u"film.mov"_s}
+                                           << QStringList{u"note.txt"_s};
+}
+
+// A catalogue folder kept on another disk through a link: what this run's own scan found there
+// still cleans, while the same path from anywhere else (the scan cache, a caller) is refused, and
+// so is the found path once the link leads somewhere else.
+void PathGuardTest::foundThroughALinkedFolderStillCleans()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QStringList, files);
+    QFETCH(QString, category);
+    QFETCH(QString, item);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, stays);
+
+    TempHome home;
+    QTemporaryDir disk, other;
+    for (const QTemporaryDir *d : {&disk, &other}) {
+        for (const QString &f : files) {
+            const QString path = d->path() + u'/' + target + u'/' + f.section(u'=', 0, 0);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QCOMPARE(runTool(u"fallocate"_s, {u"-l"_s, f.contains(u'=') ? f.section(u'=', 1) : u"1"_s, path}), 0);
+        }
+    }
+    const QString real = disk.path() + u'/' + target, elsewhere = other.path() + u'/' + target;
+    QVERIFY(QFile::link(real, home(link)));
+    countMeasurements(400 * MiB);
+
+    // Not found by a scan of this run: refused, nothing touched.
+    CleanItem named;
+    named.name = u"x"_s;
+    named.path = home(item);
+    named.action = category == u"big"_s ? CleanAction::trash()
+                   : category == u"system"_s ? CleanAction::deleteContents() : CleanAction::del();
+    QCOMPARE(Cleaner::perform(named, false).value_or(QString()), u"x: "_s + s_outside);
+
+    const QList<CleanItem> found = ScanRun().scan(category);
+    const auto it = std::find_if(found.cbegin(), found.cend(), [&](const CleanItem &i) { return i.path == home(item); });
+    QVERIFY(it != found.cend());
+
+    // The link now leads to another folder holding the same names: not what the scan found.
+    QVERIFY(QFile::remove(home(link)) && QFile::link(elsewhere, home(link)));
+    QCOMPARE(Cleaner::perform(*it, false).value_or(QString()), it->name + u": "_s + s_outside);
+    QVERIFY(QFile::remove(home(link)) && QFile::link(real, home(link)));
+
+    QCOMPARE(Cleaner::perform(*it, false), std::nullopt);
+    for (const QString &f : gone)
+        QVERIFY2(!QFileInfo::exists(real + u'/' + f), qPrintable(f));
+    for (const QString &f : stays)
+        QVERIFY2(QFileInfo::exists(real + u'/' + f), qPrintable(f));
+    QVERIFY(QFileInfo(home(link)).isSymLink());
+    for (const QString &f : files)
+        QVERIFY2(QFileInfo::exists(elsewhere + u'/' + f.section(u'=', 0, 0)), qPrintable(f));
 }
 
 // A self-check's own folder in the temporary folder: what is inside it may go, the folder itself

@@ -2,12 +2,14 @@
 #include "TestMain.h"
 
 #include "engine/AppSupport.h"
+#include "engine/Clock.h"
 #include "engine/Prefs.h"
 #include "engine/ScanSnapshot.h"
 #include "engine/Store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +30,8 @@ private slots:
     void snapshotRoundTrip();
     void prefsTypes();
     void keysKeptExactly();
+    void unreadableSettingsKeptAside_data();
+    void unreadableSettingsKeptAside();
     void changesAnnouncedOnTheGuiThread();
     void swappedStoreTakesEveryKey();
 };
@@ -166,6 +170,61 @@ void StoreTest::keysKeptExactly()
     QCOMPARE(reread.keys(), (QStringList{u"mirelo.lang"_s, key}));
     QCOMPARE(reread.boolListValue(key)->size(), 5);
     QCOMPARE(reread.stringValue(u"mirelo.lang"_s), u"en"_s);
+}
+
+void StoreTest::unreadableSettingsKeptAside_data()
+{
+    // The never-touch list written before the file was cut short, as the file holds it.
+    const QByteArray whole = "{\n    \"tidra.exclusions\": [\n        \"/home/ana/keep\",\n        \"/home/ana/thesis\"\n"
+                             "    ],\n    \"tidra.lowDiskGB\": 80\n}\n";
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("holdsList");
+    QTest::newRow("truncated") << whole.left(whole.indexOf("\"tidra.lowDiskGB\"")) << true;
+    QTest::newRow("cut inside the list") << whole.left(whole.indexOf("thesis")) << false;
+    QTest::newRow("garbage") << QByteArray("\x00\x01not json at all") << false;
+    QTest::newRow("an array") << QByteArray("[\"tidra.exclusions\"]") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+// A settings file that does not read as an object starts the store empty; the first write (the
+// daily update check's, with no user action) must not replace it, but set it aside whole.
+void StoreTest::unreadableSettingsKeptAside()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, holdsList);
+    TempHome home;
+    home.write(u".config/Tidra/settings.json"_s, content);
+    const QString file = home(u".config/Tidra/settings.json"_s);
+    const QString aside = home(u".config/Tidra/settings.unreadable-20260301-090000.json"_s);
+    Clock::set(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+
+    SettingsStore &store = SettingsStore::standard();
+    QCOMPARE(store.file(), file);
+    QVERIFY(store.keys().isEmpty());
+    QFile current(file);
+    QVERIFY(current.open(QIODevice::ReadOnly));
+    QCOMPARE(current.readAll(), content);   // reading alone changes nothing
+    current.close();
+
+    store.setDate(u"tidra.lastUpdateCheck"_s, Clock::now());
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray keptBytes = kept.readAll();
+    QCOMPARE(keptBytes, content);
+    if (holdsList) {
+        // What the running program lost is still there to read back: the list is whole.
+        const QByteArray upToList = keptBytes.left(keptBytes.lastIndexOf(']') + 1) + "}";
+        const QJsonArray list = QJsonDocument::fromJson(upToList).object().value(u"tidra.exclusions"_s).toArray();
+        QCOMPARE(list.toVariantList(), (QVariantList{u"/home/ana/keep"_s, u"/home/ana/thesis"_s}));
+    }
+
+    // Later writes go to a readable file, and nothing more is set aside.
+    store.setInt(u"tidra.lowDiskGB"_s, 70);
+    SettingsStore reread(file);
+    QCOMPARE(reread.intValue(u"tidra.lowDiskGB"_s), 70);
+    QVERIFY(reread.dateValue(u"tidra.lastUpdateCheck"_s));
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList({u"settings.unreadable-*"_s}, QDir::Files | QDir::Hidden),
+             QStringList{QFileInfo(aside).fileName()});
 }
 
 void StoreTest::changesAnnouncedOnTheGuiThread()

@@ -130,6 +130,7 @@ void TestSeal::reset()
     Shell::clearOverrides();
     Shell::setDefaultTimeout(0);
     PathGuard::setScratchFolder(std::nullopt);
+    PathGuard::forgetFound();
     {
         QMutexLocker locker(&lock());
         for (const QString &key : s.program.keys())

@@ -19,7 +19,7 @@ class SettingsStore;
 /// Before each test function (ahead of the test's own `init()`) and after it (behind its
 /// `cleanup()`), `reset()` puts every process-wide value back: the clock, the size cache and its
 /// age, the language ("ms", for the run only), the support-folder override, the date source, the
-/// removal hook, the tool overrides and default time limit, the path guard's scratch folder, the
+/// removal hook, the tool overrides and default time limit, the path guard's scratch folder and what it noted as found by a scan, the
 /// settings store, and those of the higher libraries the program links (see `addReset`). The sealed home is emptied at the same points.
 ///
 /// TempHome is the scratch home on top of it: while one is alive, HOME and XDG_* point into it and

@@ -14,7 +14,11 @@
 #include "ui/TidraApp.h"
 #include "ui/TrayPanel.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -61,6 +65,7 @@ private slots:
     void shotTakesOver();
     void rescanRuleOnEveryShow();
     void trayKeepsTheApplication();
+    void unreadableSettingsSurviveTheStart();
     void builtProgramOpensTheWindow_data();
     void builtProgramOpensTheWindow();
 };
@@ -178,6 +183,35 @@ void LaunchTest::trayKeepsTheApplication()
     open->click();
     QVERIFY(!panel->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+}
+
+// The user's settings file cut short: the window starts on an empty store, and the update check
+// that records its time right after the start (no user action) sets the file aside first.
+void LaunchTest::unreadableSettingsSurviveTheStart()
+{
+    States s;
+    const QByteArray cut = "{\n    \"tidra.exclusions\": [\n        \"/home/ana/keep\",\n        \"/home/ana/thesis\"\n"
+                           "    ],\n    \"tidra.checkUpd";
+    s.home.write(u".config/Tidra/settings.json"_s, cut);
+    Prefs::setDefaults(&SettingsStore::standard());   // the store the program itself uses
+    QVERIFY(!Prefs::get(Prefs::lastUpdateCheck));
+
+    TidraApp app({u"tidra"_s}, s.env, false);
+    app.openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+    QTRY_VERIFY_WITH_TIMEOUT(Prefs::get(Prefs::lastUpdateCheck).has_value(), 30000);
+
+    const QDir folder(s.home(u".config/Tidra"_s));
+    const QStringList aside = folder.entryList({u"settings.unreadable-*.json"_s}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QFile kept(folder.filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    const QByteArray keptBytes = kept.readAll();
+    QCOMPARE(keptBytes, cut);
+    const QByteArray upToList = keptBytes.left(keptBytes.lastIndexOf(']') + 1) + "}";
+    QCOMPARE(QJsonDocument::fromJson(upToList).object().value(u"tidra.exclusions"_s).toArray().toVariantList(),
+             (QVariantList{u"/home/ana/keep"_s, u"/home/ana/thesis"_s}));
+    QVERIFY(SettingsStore(folder.filePath(u"settings.json"_s)).dateValue(Prefs::lastUpdateCheck.key()));
 }
 
 void LaunchTest::builtProgramOpensTheWindow_data()
