@@ -219,6 +219,8 @@ std::optional<QString> install(const UpdateInfo &info)
     if (!downloadAllowed(*packageURL))
         return s_badHost;
     const FetchResult package = fetch(*packageURL, 300);
+    if (downloadsStopped())
+        return QString::fromUtf16(stoppedText);
     if (package.status != 200 || !package.body) {
         if (package.error)
             return *package.error;
@@ -232,6 +234,9 @@ std::optional<QString> install(const UpdateInfo &info)
     if (!downloadAllowed(*checksumURL))
         return s_badHost;
     const FetchResult checksum = fetch(*checksumURL, 30);
+    // Quitting ends the downloads, and nothing of them reaches the disk.
+    if (downloadsStopped())
+        return QString::fromUtf16(stoppedText);
     if (checksum.status != 200 || !checksum.body)
         return s_noChecksum;
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(*package.body, QCryptographicHash::Sha256).toHex());
@@ -275,6 +280,13 @@ std::optional<QString> install(const UpdateInfo &info)
         return s_cannotReplace;
     }
 
+    // The application began to quit while the package was unpacked: nothing is installed behind
+    // the user's back, and nothing of the download stays.
+    if (downloadsStopped()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder).toStdString()), ignored);
+        return QString::fromUtf16(stoppedText);
+    }
     const qint64 pid = s.pid.value_or(QCoreApplication::applicationPid());
     QStringList args{u"-c"_s, s_swapScript, u"sh"_s, QString::number(pid), *running, *bundle, folder,
                      besideName(*running, u"update"_s), besideName(*running, u"old"_s), Shell::resolve(s_copyTool)};

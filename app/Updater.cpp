@@ -3,13 +3,17 @@
 #include "engine/Prefs.h"
 
 #include <QEventLoop>
+#include <QMutex>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +23,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace Updater {
 
 namespace {
+
+// The downloads under way, each on the thread that waits for it; stopDownloads() aborts them
+// there. A reply leaves the set (under the lock) before it is destroyed, and its destruction
+// drops an abort still queued for it.
+QMutex s_fetchLock;
+QSet<QNetworkReply *> s_running;
+bool s_stopped = false;
 
 QUrl baseFromSetting(const Prefs::TextKey &key)
 {
@@ -153,9 +164,25 @@ FetchResult fetch(const QUrl &url, double timeout)
     request.setRawHeader("User-Agent", "Tidra-Updater");
     request.setTransferTimeout(int(std::lround(timeout * 1000)));
 
+    FetchResult result;
+    if (downloadsStopped()) {
+        result.error = QString::fromUtf16(stoppedText);
+        return result;
+    }
     // One manager per call: the reply dies with it, so nothing can arrive after the wait ended.
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(request);
+    {
+        const QMutexLocker locker(&s_fetchLock);
+        if (s_stopped)
+            reply->abort();
+        else
+            s_running.insert(reply);
+    }
+    const auto unlist = qScopeGuard([reply] {
+        const QMutexLocker locker(&s_fetchLock);
+        s_running.remove(reply);
+    });
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -165,21 +192,44 @@ FetchResult fetch(const QUrl &url, double timeout)
     if (!reply->isFinished())
         loop.exec();
 
-    FetchResult result;
     if (!reply->isFinished())
         return result;   // the wait ran out without an answer
+    if (reply->error() == QNetworkReply::OperationCanceledError && downloadsStopped()) {
+        result.error = QString::fromUtf16(stoppedText);
+        return result;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.status = status.isValid() ? status.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();
     if (result.status > 0 && isHttpAnswer(error)) {
         result.body = reply->readAll();
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        // Nothing else cancels the request: the transfer limit ran out.
+        // Not stopped: the transfer limit ran out.
         result.error = u"The request timed out."_s;
     } else if (error != QNetworkReply::NoError) {
         result.error = reply->errorString();
     }
     return result;
+}
+
+void stopDownloads()
+{
+    const QMutexLocker locker(&s_fetchLock);
+    s_stopped = true;
+    for (QNetworkReply *reply : std::as_const(s_running))
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+bool downloadsStopped()
+{
+    const QMutexLocker locker(&s_fetchLock);
+    return s_stopped;
+}
+
+void resumeDownloads()
+{
+    const QMutexLocker locker(&s_fetchLock);
+    s_stopped = false;
 }
 
 UpdateResult check(const QString &current, double timeout)

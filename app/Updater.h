@@ -68,7 +68,17 @@ struct FetchResult {
 };
 /// GET `url` with the code host's headers. `timeout` limits the time without data; the wait
 /// ends at `timeout` + 5 seconds whatever happens, giving no body, status 0 and no error.
+/// Once downloads are stopped it gives no body and the error `stoppedText`.
 FetchResult fetch(const QUrl &url, double timeout);
+
+/// Ends every running download at once and refuses new ones for the rest of the process: the
+/// application is quitting and must not wait for a download's time limit. Any thread.
+void stopDownloads();
+bool downloadsStopped();
+/// Lets downloads run again after stopDownloads() (tests, between runs of the application).
+void resumeDownloads();
+/// The error of a download ended or refused by stopDownloads().
+inline constexpr char16_t stoppedText[] = u"The download was stopped because Tidra is quitting.";
 
 /// The one line the --check-update mode prints.
 QString line(const UpdateResult &result);

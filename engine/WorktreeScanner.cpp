@@ -51,6 +51,7 @@ struct State {
     qint64 unpushed = 0;
 };
 
+
 // Asks git one question at a time, as the rules name the commands: for folders that git's own
 // listing did not name, and for answers that the one status run could not give.
 State stateAsked(const ScanRun &run, const QString &worktree, const std::optional<QString> &branch)
@@ -63,18 +64,16 @@ State stateAsked(const ScanRun &run, const QString &worktree, const std::optiona
     const QString status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}, stop).out;
     s.uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
     if (s.valid) {
-        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop).status == 0) {
+        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop).status == 0)
             s.merged = true;
-        } else {
-            const Shell::Result ahead = Git::run(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s}, stop);
-            if (ahead.status == 0)
-                s.unpushed = ahead.out.trimmed().toInt();   // 0 when it is not a number
-        }
+        else
+            s.unpushed = Git::unpushedCount(worktree, s.branchText == u"HEAD"_s, stop);
     }
     return s;
 }
 
-CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, qint64 size)
+CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, const std::optional<QString> &locked,
+                  qint64 size)
 {
     QString text;
     Safety safety = Safety::Locked;
@@ -84,6 +83,9 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, 
         text = QString::number(s.uncommitted) + u" fail belum commit"_s;
     } else if (s.unpushed > 0) {
         text = QString::number(s.unpushed) + u" commit belum push"_s;
+    } else if (locked) {
+        // git refuses to remove it, so it is never offered, however settled it is.
+        text = locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked;
     } else if (s.merged) {
         text = u"Dah merge, bersih"_s;
         safety = Safety::Safe;
@@ -121,6 +123,7 @@ struct Found {
     QString shown;         // as the listing (or the agent folder) spells it
     int order = -1;        // in its repository's list; -1 while no listing names it
     bool listed = false;   // named by git's own listing, so its status speaks of this repository
+    std::optional<QString> locked;   // git has locked it: the reason, empty when none was given
     bool statusDone = false;
     bool stateQueued = false;
     Git::Status status;
@@ -156,9 +159,11 @@ std::optional<State> stateFromStatus(const ScanRun &run, const Found &f)
     const std::optional<QString> &base = f.repo->merged.base;
     if (f.status.head == u"(detached)"_s) {
         s.branchText = u"HEAD"_s;
-        // No branch, so no upstream: rev-list of @{u}..HEAD would fail and count nothing.
+        // The commits that only this HEAD holds, unless the default branch holds them all.
         s.merged = base
             && Git::run(f.shown, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}, run.stopFlag()).status == 0;
+        if (!s.merged)
+            s.unpushed = Git::unpushedCount(f.shown, true, run.stopFlag());
         return s;
     }
     const QString ref = u"refs/heads/"_s + f.status.head;
@@ -244,7 +249,7 @@ QList<CleanItem> worktrees(const ScanRun &run)
             answered();
         });
     };
-    auto onListing = [&](Repo *r, const QStringList &listing, const QStringList &paths) {   // with `lock` held
+    auto onListing = [&](Repo *r, const QList<Git::LinkedWorktree> &listing, const QStringList &paths) {   // with `lock` held
         for (qsizetype i = 0; i < paths.size(); ++i) {
             const QString &path = paths.at(i);
             // A guess names the same folder, perhaps spelled otherwise (through a link).
@@ -268,7 +273,10 @@ QList<CleanItem> worktrees(const ScanRun &run)
             }
             f->shown = path;
             f->order = int(i);
-            f->listed = listing.contains(path);
+            const auto entry = std::find_if(listing.cbegin(), listing.cend(), [&](const Git::LinkedWorktree &wt) { return wt.path == path; });
+            f->listed = entry != listing.cend();
+            if (f->listed)
+                f->locked = entry->locked;
             if (!f->listed)
                 f->statusDone = true;   // asked one by one
             else if (!guessed)
@@ -300,8 +308,11 @@ QList<CleanItem> worktrees(const ScanRun &run)
             if (!guesses.isEmpty() || !children(repo.path + u"/.claude/worktrees"_s).isEmpty())
                 askRepo(&repo);
             jobs.add([&, r = &repo] {
-                const QStringList listing = run.stopped() ? QStringList() : Git::linkedWorktrees(r->path, stop);
-                const QStringList paths = run.stopped() ? QStringList() : withAgentFolders(r->path, listing);
+                const QList<Git::LinkedWorktree> listing = run.stopped() ? QList<Git::LinkedWorktree>() : Git::worktreeList(r->path, stop);
+                QStringList linked;
+                for (const Git::LinkedWorktree &wt : listing)
+                    linked.append(wt.path);
+                const QStringList paths = run.stopped() ? QStringList() : withAgentFolders(r->path, linked);
                 QMutexLocker locker(&lock);
                 onListing(r, listing, paths);
             });
@@ -323,7 +334,7 @@ QList<CleanItem> worktrees(const ScanRun &run)
     });
     QList<CleanItem> items;
     for (const Found *f : shown)
-        items.append(itemFor(f->repo->path, f->shown, f->state, sized.value(f->shown, 0)));
+        items.append(itemFor(f->repo->path, f->shown, f->state, f->locked, sized.value(f->shown, 0)));
     return items;
 }
 

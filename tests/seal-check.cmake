@@ -2,7 +2,8 @@
 #   STEP=begin: SEALED_HOME becomes an empty folder; every test program runs with HOME pointing at it.
 #   STEP=check: after the last program, the folder must still be empty, and every test program
 #               must start through TIDRA_TEST_MAIN / TIDRA_TEST_GUILESS_MAIN (tests/support/TestMain.h),
-#               which moves HOME, XDG_* and TMPDIR into a folder of its own before anything runs.
+#               which moves HOME, XDG_* and TMPDIR into a folder of its own before anything runs
+#               (or TIDRA_TEST_MAIN_WITH_CHILD, whose child runs in its parent test's scratch home).
 cmake_minimum_required(VERSION 3.22)
 
 if(STEP STREQUAL "begin")
@@ -24,7 +25,7 @@ foreach(area engine platform app hub ui devmodes)
 endforeach()
 foreach(program ${programs})
     file(READ "${program}" text)
-    string(REGEX MATCH "\nTIDRA_TEST_(GUILESS_)?MAIN\\(" sealed "${text}")
+    string(REGEX MATCH "\nTIDRA_TEST_(GUILESS_MAIN|MAIN|MAIN_WITH_CHILD)\\(" sealed "${text}")
     string(REGEX MATCH "QTEST_[A-Z_]*MAIN" unsealed "${text}")
     if(NOT sealed OR unsealed)
         file(RELATIVE_PATH shown "${SOURCES}" "${program}")

@@ -1,7 +1,7 @@
 #include "ui/ItemList.h"
 
-#include "platform/Opener.h"
 #include "ui/ItemRow.h"
+#include "ui/Reveal.h"
 #include "ui/ThinScrollBar.h"
 #include "ui/Tr.h"
 
@@ -147,7 +147,7 @@ QMenu *ItemList::menuFor(int row, QWidget *parent)
     const QString path = m_model->item(row).path;
     QAction *reveal = menu->addAction(Tr::text(u"Tunjuk dalam Finder"_s));
     reveal->setObjectName(u"reveal"_s);
-    connect(reveal, &QAction::triggered, this, [path] { Opener::reveal(path); });
+    connect(reveal, &QAction::triggered, this, [this, path] { showInFileManager(this, path); });
     if (m_excludable) {
         QAction *exclude = menu->addAction(Tr::text(u"Jangan sentuh item ini lagi"_s));
         exclude->setObjectName(u"exclude"_s);

@@ -4,6 +4,8 @@
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
 #include "app/Modes.h"
+#include "app/QuitSignals.h"
+#include "app/Updater.h"
 #include "engine/Lang.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
@@ -60,6 +62,8 @@ TidraApp::TidraApp(const QStringList &args, const PageEnv &env, bool trayAvailab
     QGuiApplication::setQuitOnLastWindowClosed(!trayAvailable);
     connect(m_window.get(), &MainWindow::contentShown, this, &TidraApp::launch);
     qApp->installEventFilter(this);
+    // A download would keep the process alive for its time limit after the window has gone.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Updater::stopDownloads);
 }
 
 TidraApp::~TidraApp() = default;
@@ -125,6 +129,8 @@ int TidraApp::run(int &argc, char **argv)
     QApplication::setApplicationVersion(QString::fromUtf16(Updater::appVersion));
     QApplication::setPalette(Palette::darkPalette());
     QApplication::setWindowIcon(Icons::icon(u"sparkles"_s, Palette::text, 64));
+    // Logging out, `kill` and Ctrl-C quit as the window does; it outlives the states it waits for.
+    const QuitSignals quitSignals;
     const QStringList args = QApplication::arguments();
     if (const std::optional<QString> code = Modes::langOption(args))
         Lang::shared().setCodeForRun(*code);

@@ -63,8 +63,9 @@ public:
 
 protected:
     /// Every way of quitting (the panel's and the tray menu's "Keluar", closing the last window
-    /// without a tray, the desktop ending the session) reaches the application as one Quit event;
-    /// during a clean-up it is held back until the item in hand is done and recorded.
+    /// without a tray, the desktop ending the session, a quit signal through QuitSignals) reaches
+    /// the application as one Quit event; during a clean-up it is held back until the item in
+    /// hand is done and recorded. Once it goes through, running downloads end.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -9,11 +9,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -109,6 +111,7 @@ struct Installing {
     int quits = 0;
     QList<int> shellStatus;
     bool writable = true;
+    bool quitBeforeSwap = false;   ///< the application starts to quit as the install looks at its folder
 
     Installing()
     {
@@ -122,7 +125,11 @@ struct Installing {
         Updater::InstallSteps steps;
         steps.schemes = {u"http"_s};
         steps.pid = endedPid();
-        steps.writable = [this](const QString &) { return writable; };
+        steps.writable = [this](const QString &) {
+            if (quitBeforeSwap)
+                Updater::stopDownloads();
+            return writable;
+        };
         steps.reveal = [this](const QString &bundle) { revealed.append(bundle); };
         steps.startShell = [this](const QStringList &args) -> std::optional<QString> {
             shellStatus.append(Shell::run(u"/bin/sh"_s, args, true).status);   // waits, unlike the real one
@@ -177,6 +184,8 @@ private slots:
     void keepsOldBundleWhenCopyFails();
     void neverReplacesWhatItCannot_data();
     void neverReplacesWhatItCannot();
+    void quittingStopsTheInstall_data();
+    void quittingStopsTheInstall();
 };
 
 void UpdateInstallTest::downloadAllowed_data()
@@ -361,6 +370,54 @@ void UpdateInstallTest::neverReplacesWhatItCannot()
     QCOMPARE(readAll(t.app() + u"/Contents/MacOS/tidra"_s), QByteArray("old"));
     QVERIFY(t.shellStatus.isEmpty());
     QCOMPARE(t.quits, 0);
+}
+
+// Quitting during an install: the download in progress ends at once, and nothing reaches the
+// disk or replaces the application.
+void UpdateInstallTest::quittingStopsTheInstall_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("packageRequests");
+    QTest::newRow("already quitting") << u"before"_s << 0;
+    QTest::newRow("while the package arrives") << u"package"_s << 1;
+    QTest::newRow("while the checksum arrives") << u"checksum"_s << 1;
+    QTest::newRow("while the package is unpacked") << u"unpacked"_s << 1;
+}
+
+void UpdateInstallTest::quittingStopsTheInstall()
+{
+    QFETCH(QString, when);
+    Installing t;
+    t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
+    // A server that would take a minute to send what it was asked for.
+    HttpStub &slow = when == u"checksum"_s ? t.sums : t.packages;
+    if (when == u"package"_s || when == u"checksum"_s) {
+        slow.body.append(QByteArray(60'000 - slow.body.size(), ' '));
+        slow.chunkBytes = 1000;
+        slow.chunkMs = 1000;
+    }
+    if (when == u"before"_s)
+        Updater::stopDownloads();
+    t.quitBeforeSwap = when == u"unpacked"_s;
+    QTimer quit;   // polls inside the install's own wait
+    connect(&quit, &QTimer::timeout, &quit, [&] {
+        if (slow.sent > 0 && (when == u"package"_s || when == u"checksum"_s)) {
+            Updater::stopDownloads();
+            quit.stop();
+        }
+    });
+    quit.start(10);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(Updater::install(t.info()).value_or(u"installed"_s), QString::fromUtf16(Updater::stoppedText));
+    QVERIFY(clock.elapsed() < 30'000);   // the slow server had not finished
+    QTEST(int(t.packages.requests.size()), "packageRequests");
+    if (when == u"package"_s || when == u"checksum"_s)
+        QTRY_COMPARE(slow.cutOff, 1);
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+    QVERIFY(t.revealed.isEmpty());
 }
 
 TIDRA_TEST_GUILESS_MAIN(UpdateInstallTest)

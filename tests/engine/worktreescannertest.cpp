@@ -64,6 +64,7 @@ private slots:
     void statuses();
     void defaultBranch();
     void answersAsSingleCommands();
+    void detachedAndLocked();
     void notRepositories();
     void gitMissing();
     void sizesKeptSixHours();
@@ -179,16 +180,19 @@ QString askedOneByOne(const QString &repo, const QString &worktree, const std::o
     const QString branch = head.out.trimmed();
     const qsizetype changed = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts).size();
     bool merged = false;
-    int unpushed = 0;
+    qint64 unpushed = 0;
     if (valid && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0)
         merged = true;
-    else if (valid) {
-        const Shell::Result ahead = Git::run(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
-        unpushed = ahead.status == 0 ? ahead.out.trimmed().toInt() : 0;
-    }
+    else if (valid)
+        unpushed = Git::unpushedCount(worktree, branch == u"HEAD"_s);
+    std::optional<QString> locked;
+    for (const Git::LinkedWorktree &wt : Git::worktreeList(repo))
+        if (wt.path == worktree)
+            locked = wt.locked;
     const QString text = !valid ? u"Bukan worktree git yang sah"_s
         : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
         : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
+        : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
         : merged                ? u"Dah merge, bersih"_s
                                 : u"Belum merge, bersih"_s;
     return repo.section(u'/', -1) + Dot + (branch == u"HEAD"_s ? u"detached"_s : branch) + Dot + text;
@@ -233,12 +237,15 @@ void WorktreeScannerTest::answersAsSingleCommands()
     // A branch without commits yet: HEAD names nothing.
     add(u"wt-orphan"_s, {u"-b"_s, u"seed"_s});
     git(home(u"wt-orphan"_s), {u"checkout"_s, u"-q"_s, u"--orphan"_s, u"fresh"_s});
+    // Locked by git, with a reason.
+    add(u"wt-locked"_s, {u"-b"_s, u"locked"_s});
+    git(proj, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"kept"_s, home(u"wt-locked"_s)});
     // An agent folder that is another repository's worktree.
     newRepo(home, u"other"_s);
     git(home(u"other"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"borrowed"_s, home(u"proj/.claude/worktrees/borrowed"_s)});
 
     const QList<CleanItem> items = Scanner::worktrees();
-    QCOMPARE(items.size(), 9);   // the borrowed worktree under both repositories
+    QCOMPARE(items.size(), 10);   // the borrowed worktree under both repositories
     for (const CleanItem &item : items)
         QCOMPARE(item.detail, askedOneByOne(item.action.repo, item.path, u"main"_s));
     const QHash<QString, Row> rows = byName(items);
@@ -246,8 +253,51 @@ void WorktreeScannerTest::answersAsSingleCommands()
     QCOMPARE(rows[u"wt-orphan"_s].detail, u"proj"_s + Dot + u"detached"_s + Dot + u"Bukan worktree git yang sah"_s);
     QCOMPARE(rows[u"wt-renamed"_s].detail, u"proj"_s + Dot + u"renamed"_s + Dot + u"1 fail belum commit"_s);
     QCOMPARE(rows[u"wt-ahead"_s].detail, u"proj"_s + Dot + u"ahead"_s + Dot + u"1 commit belum push"_s);
-    QCOMPARE(rows[u"wt-loose"_s].safety, Safety::Review);
+    QCOMPARE(rows[u"wt-loose"_s].detail, u"proj"_s + Dot + u"detached"_s + Dot + u"1 commit belum push"_s);
     QCOMPARE(rows[u"wt-behind"_s].safety, Safety::Safe);
+}
+
+void WorktreeScannerTest::detachedAndLocked()
+{
+    TempHome home;
+    newRepo(home, u"proj"_s);
+    const QString proj = home(u"proj"_s);
+    git(proj, {u"branch"_s, u"topic"_s});
+    // Detached with a commit that no branch and no remote-tracking branch reaches: removing the
+    // worktree would lose it.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"wt-lost"_s)});
+    commit(home, u"wt-lost"_s, u"l1"_s);
+    // Detached past main, but its commits are on a branch, or on a remote-tracking branch.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"wt-onbranch"_s), u"topic"_s});
+    commit(home, u"wt-onbranch"_s, u"b1"_s);
+    git(home(u"wt-onbranch"_s), {u"branch"_s, u"-f"_s, u"topic"_s, u"HEAD"_s});
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"wt-pushed"_s)});
+    commit(home, u"wt-pushed"_s, u"p1"_s);
+    git(home(u"wt-pushed"_s), {u"update-ref"_s, u"refs/remotes/origin/side"_s, u"HEAD"_s});
+    // Merged and clean, but locked by git, with a reason (quoted by git), or without one.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"kept"_s, home(u"wt-kept"_s)});
+    git(proj, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the café disk"_s, home(u"wt-kept"_s)});
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"held"_s, home(u"wt-held"_s)});
+    git(proj, {u"worktree"_s, u"lock"_s, home(u"wt-held"_s)});
+    // A branch without an upstream keeps today's rule: the branch keeps its commits.
+    git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"own"_s, home(u"wt-own"_s)});
+    commit(home, u"wt-own"_s, u"o1"_s);
+
+    const QHash<QString, Row> rows = byName(Scanner::worktrees());
+    const QHash<QString, Row> expected{
+        {u"wt-lost"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"1 commit belum push"_s, Safety::Locked}},
+        {u"wt-onbranch"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"Belum merge, bersih"_s, Safety::Review}},
+        {u"wt-pushed"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"Belum merge, bersih"_s, Safety::Review}},
+        {u"wt-kept"_s, {u"proj"_s + Dot + u"kept"_s + Dot + u"Dikunci oleh git: on the café disk"_s, Safety::Locked}},
+        {u"wt-held"_s, {u"proj"_s + Dot + u"held"_s + Dot + u"Dikunci oleh git"_s, Safety::Locked}},
+        {u"wt-own"_s, {u"proj"_s + Dot + u"own"_s + Dot + u"Belum merge, bersih"_s, Safety::Review}},
+    };
+    QCOMPARE(rows.size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QVERIFY2(rows.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(rows[it.key()].detail, it->detail);
+        QCOMPARE(rows[it.key()].safety, it->safety);
+    }
 }
 
 void WorktreeScannerTest::notRepositories()

@@ -16,7 +16,7 @@
 /// subclass the macro declares (moc sees it through the macro), which then call the test's own
 /// `init()` and `cleanup()`: a test class keeps writing those as usual. QtTest names the class
 /// "Sealed::SidebarTest" in its output.
-#define TIDRA_TEST_MAIN_WITH_(TestObject, ...)                                                   \
+#define TIDRA_TEST_MAIN_WITH_(TestObject, before, ...)                                           \
     namespace Sealed {                                                                           \
     class TestObject final : public ::TestObject                                                 \
     {                                                                                            \
@@ -36,6 +36,7 @@
     }                                                                                            \
     int main(int argc, char *argv[])                                                             \
     {                                                                                            \
+        before                                                                                   \
         TestSeal seal;                                                                           \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<::TestObject>();                     \
         __VA_ARGS__                                                                              \
@@ -45,5 +46,12 @@
         return QTest::qExec(&tc, argc, argv);                                                    \
     }
 
-#define TIDRA_TEST_MAIN(TestObject) TIDRA_TEST_MAIN_WITH_(TestObject, QTEST_MAIN_SETUP())
-#define TIDRA_TEST_GUILESS_MAIN(TestObject) TIDRA_TEST_MAIN_WITH_(TestObject, QTEST_QAPP_SETUP(QCoreApplication))
+#define TIDRA_TEST_MAIN(TestObject) TIDRA_TEST_MAIN_WITH_(TestObject, , QTEST_MAIN_SETUP())
+#define TIDRA_TEST_GUILESS_MAIN(TestObject) TIDRA_TEST_MAIN_WITH_(TestObject, , QTEST_QAPP_SETUP(QCoreApplication))
+
+/// TIDRA_TEST_MAIN for a program whose tests also start it as a child process of their own: run
+/// with TIDRA_TEST_CHILD in its environment, `main` returns `child(argc, argv)` instead, unsealed,
+/// in the scratch home its parent test gave it (the child checks that HOME is the one named).
+#define TIDRA_TEST_MAIN_WITH_CHILD(TestObject, child)                                            \
+    TIDRA_TEST_MAIN_WITH_(TestObject, if (qEnvironmentVariableIsSet("TIDRA_TEST_CHILD")) return child(argc, argv);, \
+                          QTEST_MAIN_SETUP())

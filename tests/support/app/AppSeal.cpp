@@ -4,5 +4,9 @@
 #include "app/UpdateInstall.h"
 
 namespace {
-const bool s_added = (TestSeal::addReset([] { Updater::setInstallSteps({}); }), true);
+const bool s_added = (TestSeal::addReset([] {
+                           Updater::setInstallSteps({});
+                           Updater::resumeDownloads();
+                       }),
+                       true);
 }
