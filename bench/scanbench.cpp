@@ -162,12 +162,23 @@ QString detailAskedOneByOne(const QString &repo, const QString &worktree)
     if (valid && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0) {
         merged = true;
     } else if (valid) {
-        const Shell::Result ahead = Git::run(worktree, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
+        // A detached HEAD's commits count when no branch and no remote-tracking branch holds them.
+        const QStringList args = branch == u"HEAD"_s
+            ? QStringList{u"rev-list"_s, u"--count"_s, u"HEAD"_s, u"--not"_s, u"--branches"_s, u"--remotes"_s}
+            : QStringList{u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s};
+        const Shell::Result ahead = Git::run(worktree, args);
         unpushed = ahead.status == 0 ? ahead.out.trimmed().toInt() : 0;
+    }
+    // git's listing says whether it has locked the worktree, and why.
+    std::optional<QString> locked;
+    for (const Git::LinkedWorktree &linked : Git::worktreeList(repo)) {
+        if (linked.path == worktree)
+            locked = linked.locked;
     }
     const QString text = !valid ? u"Bukan worktree git yang sah"_s
         : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
         : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
+        : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
         : merged                ? u"Dah merge, bersih"_s
                                 : u"Belum merge, bersih"_s;
     const QString sep = u" \u00B7 "_s;
