@@ -24,6 +24,36 @@ QString spelledAs(const QString &path, const QString &folder)
     return path;
 }
 
+// git C-quotes a lock reason that holds control or non-ASCII characters ("caf\303\251");
+// other reasons come as they were given.
+QString unquoted(const QString &text)
+{
+    if (text.size() < 2 || !text.startsWith(u'"') || !text.endsWith(u'"'))
+        return text;
+    const QByteArray in = text.mid(1, text.size() - 2).toUtf8();
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in.at(i);
+        if (c != '\\' || i + 1 == in.size()) {
+            out.append(c);
+            continue;
+        }
+        const char e = in.at(++i);
+        if (e >= '0' && e <= '7') {
+            int value = 0, digits = 0;
+            for (; digits < 3 && i < in.size() && in.at(i) >= '0' && in.at(i) <= '7'; ++digits, ++i)
+                value = value * 8 + (in.at(i) - '0');
+            --i;
+            out.append(char(value));
+            continue;
+        }
+        static const QByteArray from = "abtnvfr", to = "\a\b\t\n\v\f\r";
+        const qsizetype at = from.indexOf(e);
+        out.append(at >= 0 ? to.at(at) : e);
+    }
+    return QString::fromUtf8(out);
+}
+
 }
 
 Shell::Result run(const QString &folder, const QStringList &args, const std::atomic<bool> *stop)
@@ -39,26 +69,122 @@ std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool
     return std::nullopt;
 }
 
-QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop)
+QList<LinkedWorktree> worktreeList(const QString &repo, const std::atomic<bool> *stop)
 {
     const Shell::Result r = run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s}, stop);
-    QStringList listed;
+    // One block per worktree: its "worktree" line first, then what git knows of it.
+    QList<LinkedWorktree> listed;
     for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(u"worktree "_s))
-            listed.append(line.mid(9));
+            listed.append({line.mid(9), std::nullopt});
+        else if (!listed.isEmpty() && line == u"locked"_s)
+            listed.last().locked = QString();
+        else if (!listed.isEmpty() && line.startsWith(u"locked "_s))
+            listed.last().locked = unquoted(line.mid(7)).simplified();   // shown on one line
     }
     const QString home = Paths::home();
-    QStringList paths;
+    QList<LinkedWorktree> worktrees;
     for (qsizetype i = 1; i < listed.size(); ++i) {
+        LinkedWorktree wt = listed.at(i);
         // The repository's own spelling first: it may itself be a link inside the home folder.
-        QString path = spelledAs(listed.at(i), repo);
-        if (path == listed.at(i))
-            path = spelledAs(path, home);
+        const QString path = spelledAs(wt.path, repo);
+        wt.path = path != wt.path ? path : spelledAs(wt.path, home);
         // A worktree whose folder was deleted stays listed until pruned.
-        if (QFileInfo(path).isDir())
-            paths.append(path);
+        if (QFileInfo(wt.path).isDir())
+            worktrees.append(std::move(wt));
     }
+    return worktrees;
+}
+
+QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop)
+{
+    QStringList paths;
+    for (const LinkedWorktree &wt : worktreeList(repo, stop))
+        paths.append(wt.path);
     return paths;
+}
+
+bool Status::hasCommit() const
+{
+    return status == 0 && !oid.isEmpty() && oid != u"(initial)"_s;
+}
+
+Status status(const QString &worktree, const std::atomic<bool> *stop)
+{
+    // --ahead-behind: the count is what rev-list would give, whatever status.aheadBehind says.
+    // --no-optional-locks: a scan only looks; it neither rewrites the index nor holds its lock
+    // while the user's own git commands run.
+    const Shell::Result r = run(worktree, {u"--no-optional-locks"_s, u"status"_s, u"--porcelain=v2"_s, u"--branch"_s,
+                                           u"--ahead-behind"_s}, stop);
+    Status s;
+    s.status = r.status;
+    for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(u"# "_s)) {
+            ++s.changed;
+        } else if (line.startsWith(u"# branch.oid "_s)) {
+            s.oid = line.mid(13).toString();
+        } else if (line.startsWith(u"# branch.head "_s)) {
+            s.head = line.mid(14).toString();
+        } else if (line.startsWith(u"# branch.ab +"_s)) {
+            // "+A -B"; "+? -?" when git did not count, which leaves the count unknown.
+            bool ok = false;
+            const qint64 ahead = line.mid(13).split(u' ').first().toLongLong(&ok);
+            if (ok)
+                s.ahead = ahead;
+        }
+    }
+    return s;
+}
+
+QHash<QString, QString> branchNames(const QString &repo, const std::atomic<bool> *stop)
+{
+    // refname:short shortens as rev-parse --abbrev-ref does, ambiguous names included.
+    const Shell::Result r = run(repo, {u"for-each-ref"_s, u"--format=%(refname)%09%(refname:short)"_s, u"refs/heads/"_s}, stop);
+    QHash<QString, QString> names;
+    if (r.status != 0)
+        return names;
+    for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab > 0)
+            names.insert(line.left(tab).toString(), line.mid(tab + 1).toString());
+    }
+    return names;
+}
+
+Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop)
+{
+    for (const QString &candidate : {u"main"_s, u"master"_s}) {
+        // It fails exactly when the name is no commit; then rev-parse tells a name that is no
+        // branch at all from one that names something else, which is still the default (and
+        // holds no branch, as merge-base would find).
+        const Shell::Result r = run(repo, {u"for-each-ref"_s, u"--merged="_s + candidate, u"--format=%(refname)"_s, u"refs/heads/"_s}, stop);
+        Merged merged;
+        if (r.status == 0) {
+            merged.base = candidate;
+            for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts))
+                merged.branches.insert(line.toString());
+            return merged;
+        }
+        if (run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}, stop).status == 0) {
+            merged.base = candidate;
+            return merged;
+        }
+    }
+    return {};
+}
+
+qint64 unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop)
+{
+    const QStringList args = detached
+        ? QStringList{u"rev-list"_s, u"--count"_s, u"HEAD"_s, u"--not"_s, u"--branches"_s, u"--remotes"_s}
+        : QStringList{u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s};
+    // Without an upstream the first fails: the branch holds its commits, nothing is at risk.
+    const Shell::Result r = run(worktree, args, stop);
+    if (r.status != 0)
+        return 0;
+    bool ok = false;
+    const qint64 count = r.out.trimmed().toLongLong(&ok);
+    return ok ? count : 0;
 }
 
 }

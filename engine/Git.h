@@ -2,8 +2,22 @@
 
 #include "engine/Shell.h"
 
+#include <QHash>
+#include <QSet>
+
 /// git as the scanners and the hub run it: the folder named with git's own "-C", errors discarded.
 namespace Git {
+
+/// One linked worktree as `git worktree list` gives it.
+struct LinkedWorktree {
+    QString path;
+    /// Set when git has locked the worktree (`git worktree lock`), which makes git refuse to
+    /// remove it: the reason given, empty when none was.
+    std::optional<QString> locked;
+
+    friend bool operator==(const LinkedWorktree &, const LinkedWorktree &) = default;
+};
+
 /// A raised `stop` ends the run early (see Shell::run).
 Shell::Result run(const QString &folder, const QStringList &args, const std::atomic<bool> *stop = nullptr);
 /// "main" or "master", whichever the repository has (in that order), or nothing.
@@ -11,5 +25,38 @@ std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool
 /// The linked worktrees that `git worktree list` names for `repo` (its own working folder, listed
 /// first, left out), each still a folder. git gives resolved paths; they come back spelled as
 /// `repo` and the home folder are, so they compare equal to the paths found by listing folders.
+QList<LinkedWorktree> worktreeList(const QString &repo, const std::atomic<bool> *stop = nullptr);
+/// The paths of `worktreeList`.
 QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop = nullptr);
+
+/// What one `git status --porcelain=v2 --branch` tells of a worktree: the answers of
+/// `rev-parse --abbrev-ref HEAD`, `status --porcelain` and `rev-list --count @{u}..HEAD` at once.
+struct Status {
+    int status = -1;               ///< git's exit status
+    QString oid;                   ///< HEAD's commit; "(initial)" on a branch without commits
+    QString head;                  ///< the branch's name, or "(detached)"
+    std::optional<qint64> ahead;   ///< commits its upstream lacks, when it has an upstream git can reach
+    int changed = 0;               ///< the lines `status --porcelain` prints: changed, unmerged, untracked
+    /// git answered, and HEAD names a commit.
+    bool hasCommit() const;
+};
+Status status(const QString &worktree, const std::atomic<bool> *stop = nullptr);
+
+/// The name `rev-parse --abbrev-ref` gives each local branch ("main", or "heads/v1" when a tag v1
+/// exists too), by full name ("refs/heads/main"). Empty when git fails.
+QHash<QString, QString> branchNames(const QString &repo, const std::atomic<bool> *stop = nullptr);
+
+/// The repository's default branch ("main", else "master", as `defaultBranch` finds it) and the
+/// full names of the local branches whose tips its history holds (what `merge-base --is-ancestor`
+/// answers for each), asked of git once for all of them.
+struct Merged {
+    std::optional<QString> base;
+    QSet<QString> branches;
+};
+Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop = nullptr);
+/// The commits that removing the worktree would put at risk. On a branch: those its upstream lacks,
+/// none without an upstream (the branch stays and keeps them). On a detached HEAD (`detached`):
+/// those that no local branch and no remote-tracking branch reaches, which nothing would hold once
+/// the worktree is gone. 0 when git gives no count.
+qint64 unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop = nullptr);
 }

@@ -1,10 +1,12 @@
 #include "engine/Shell.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -18,6 +20,17 @@ namespace {
 QMutex s_lock;
 QHash<QString, QString> s_overrides;
 std::atomic<double> s_defaultTimeout{0};
+
+// The file exec would run for `program`, found as QProcess finds it: a bare name on PATH,
+// anything else as written, relative to the folder the tool starts in. Empty when there is no
+// executable file there.
+QString executable(const QString &program, const std::optional<QString> &cwd)
+{
+    if (!program.contains(u'/'))
+        return QStandardPaths::findExecutable(program);
+    const QFileInfo file(QDir(cwd ? *cwd : QDir::currentPath()).absoluteFilePath(program));
+    return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+}
 }
 
 void setDefaultTimeout(double seconds)
@@ -65,8 +78,15 @@ void clearOverrides()
 Result run(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd, double timeout,
            const std::atomic<bool> *stop)
 {
+    // Qt 6.4's QProcess keeps one end of a pipe open after a start that fails (a missing tool,
+    // a missing folder): refuse those before any process exists, or a probe repeated every few
+    // seconds runs the application out of descriptors.
+    const QString program = executable(resolve(tool), cwd);
+    if (program.isEmpty() || (cwd && !QFileInfo(*cwd).isDir()))
+        return {};
+
     QProcess process;
-    process.setProgram(resolve(tool));
+    process.setProgram(program);
     process.setArguments(args);
     if (cwd)
         process.setWorkingDirectory(*cwd);
@@ -76,7 +96,8 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr, const st
         process.setStandardErrorFile(QProcess::nullDevice());
 
     process.start(QIODevice::ReadOnly);
-    // QProcess falls back to our own folder when the working folder is missing; the tool must not start.
+    // A folder gone since the check above: QProcess may fall back to our own folder, and the tool
+    // must not run there.
     if ((cwd && !QFileInfo(*cwd).isDir()) || !process.waitForStarted(-1)) {
         process.kill();
         process.waitForFinished(1000);

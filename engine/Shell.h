@@ -11,10 +11,12 @@ namespace Shell {
 
 struct Result {
     int status = -1;   ///< exit code, signal number when killed, -1 when the tool could not start
+                       ///< (not an executable file, no such working folder)
     QString out;       ///< UTF-8 output; empty when it was not valid UTF-8
 };
 
-/// Runs `tool` (an absolute path, resolved through the tool seam) with `args` passed one by one.
+/// Runs `tool` (an absolute path, resolved through the tool seam) with `args` passed one by one;
+/// a tool that is not an executable file is refused before any process is started.
 /// `mergeErr` sends standard error into the output, otherwise it is discarded. A `timeout`
 /// above 0 terminates the tool after that many seconds (killed when it ignores that); so does
 /// raising `stop` (looked at a few times a second), for a scan that is being abandoned.

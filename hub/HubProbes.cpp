@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -77,10 +78,16 @@ DockerInfo docker()
 {
     static const QStringList candidates{u"/usr/local/bin/docker"_s, u"/opt/homebrew/bin/docker"_s,
                                         u"/Applications/Docker.app/Contents/Resources/bin/docker"_s};
-    const auto tool = std::find_if(candidates.cbegin(), candidates.cend(), &Shell::exists);
-    if (tool == candidates.cend())
+    const auto known = std::find_if(candidates.cbegin(), candidates.cend(), &Shell::exists);
+    QString tool = known != candidates.cend() ? *known : QString();
+#ifndef Q_OS_MACOS
+    // Linux distributions put Docker in /usr/bin (Debian's docker.io) or elsewhere on PATH.
+    if (tool.isEmpty())
+        tool = QStandardPaths::findExecutable(u"docker"_s);
+#endif
+    if (tool.isEmpty())
         return {};
-    const Shell::Result r = Shell::run(*tool, {u"ps"_s, u"-a"_s, u"--format"_s, u"{{.Status}}"_s}, false, std::nullopt, 6);
+    const Shell::Result r = Shell::run(tool, {u"ps"_s, u"-a"_s, u"--format"_s, u"{{.Status}}"_s}, false, std::nullopt, 6);
     if (r.status != 0)
         return {true, false, 0, 0};
     return {true, true, countLines(r.out, [](const QString &) { return true; }),

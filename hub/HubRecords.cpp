@@ -118,6 +118,7 @@ QJsonObject WorktreeInfo::toJson() const
     insertIf(o, u"lastCommit"_s, lastCommit);
     if (size)
         o.insert(u"size"_s, *size);
+    insertIf(o, u"locked"_s, locked);
     return o;
 }
 
@@ -138,6 +139,7 @@ std::optional<WorktreeInfo> WorktreeInfo::fromJson(const QJsonValue &value)
     w.merged = f.flag(u"merged"_s);
     w.lastCommit = f.optionalDate(u"lastCommit"_s);
     w.size = f.optionalInteger(u"size"_s);
+    w.locked = f.optionalText(u"locked"_s);
     if (w.size && *w.size < 0)   // only a damaged file holds one; the page would show it
         return std::nullopt;
     return f.ok() ? std::optional(w) : std::nullopt;

@@ -33,6 +33,9 @@ struct WorktreeInfo {
     bool merged = false;                ///< HEAD is contained in the repository's default branch
     std::optional<QDateTime> lastCommit;
     std::optional<qint64> size;         ///< bytes; discovery leaves it out, the hub state measures it
+    /// Set when git has locked the worktree, which makes git refuse every removal: the reason
+    /// git gives, empty when there is none.
+    std::optional<QString> locked;
 
     const QString &id() const { return path; }
     friend bool operator==(const WorktreeInfo &, const WorktreeInfo &) = default;

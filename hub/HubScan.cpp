@@ -23,17 +23,20 @@ bool isDir(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-WorktreeInfo inspect(const QString &repo, const QString &path, const std::optional<QString> &mainBranch)
+WorktreeInfo inspect(const QString &repo, const Git::LinkedWorktree &listed, const std::optional<QString> &mainBranch)
 {
+    const QString &path = listed.path;
     WorktreeInfo w;
     w.repoName = HubText::lastComponent(repo);
     w.repoPath = repo;
     w.path = path;
     w.name = HubText::lastComponent(path);
+    w.locked = listed.locked;
 
     const Shell::Result head = Git::run(path, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
     w.branch = head.out.trimmed();
-    if (w.branch == u"HEAD"_s)
+    const bool detached = w.branch == u"HEAD"_s;
+    if (detached)
         w.branch = u"detached"_s;
     // A plain folder inside a repository still gets answers from the enclosing repository;
     // only its own ".git" makes it a worktree.
@@ -48,9 +51,7 @@ WorktreeInfo inspect(const QString &repo, const QString &path, const std::option
         && Git::run(path, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *mainBranch}).status == 0) {
         w.merged = true;
     } else {
-        const Shell::Result ahead = Git::run(path, {u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s});
-        if (ahead.status == 0)
-            w.unpushed = HubText::decimalInteger(ahead.out.trimmed()).value_or(0);
+        w.unpushed = Git::unpushedCount(path, detached);
     }
     const Shell::Result log = Git::run(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
     w.lastCommit = HubText::epochDate(log.out.trimmed());
@@ -62,6 +63,9 @@ WorktreeInfo inspect(const QString &repo, const QString &path, const std::option
 struct AppSearch {
     QString repo;
     QStringList claimed;     // folders holding an Expo or Flutter app; the native search stays out
+    // The repository's linked worktrees: one placed inside the repository holds a checkout of the
+    // same apps, which would otherwise be listed twice.
+    QStringList worktrees;
     QList<BuildApp> *result = nullptr;
 };
 
@@ -70,14 +74,6 @@ bool isClaimed(const AppSearch &search, const QString &folder)
     return std::any_of(search.claimed.cbegin(), search.claimed.cend(), [&](const QString &c) {
         return folder == c || folder.startsWith(c + u'/');
     });
-}
-
-// Below the repository's own folder, a folder with a ".git" of its own (a file for a linked
-// worktree placed inside the repository, a folder for a nested repository) is another checkout:
-// its apps are not this repository's, and a worktree's would appear twice.
-bool isOtherCheckout(const QString &folder)
-{
-    return QFileInfo::exists(folder + u"/.git"_s);
 }
 
 std::optional<BuildApp> readManifest(const QString &folder, const QString &repo, const QStringList &names)
@@ -108,7 +104,7 @@ void walk(AppSearch &search, const QString &folder, int depth)
         if (name.startsWith(u'.') || skipDirs().contains(name))
             continue;
         const QString child = folder + u'/' + name;
-        if (isDir(child) && !isOtherCheckout(child))
+        if (isDir(child) && !search.worktrees.contains(child))
             walk(search, child, depth + 1);
     }
 }
@@ -134,7 +130,7 @@ void nativeWalk(AppSearch &search, const QString &folder, int depth)
         if (name.startsWith(u'.') || skipped.contains(name))
             continue;
         const QString child = folder + u'/' + name;
-        if (isDir(child) && !isOtherCheckout(child))
+        if (isDir(child) && !search.worktrees.contains(child))
             nativeWalk(search, child, depth + 1);
     }
 }
@@ -198,21 +194,24 @@ QList<WorktreeInfo> worktrees()
 {
     const QStringList repos = repositories();
     QMutex lock;
-    QList<QPair<QString, QString>> pairs;
+    QList<QPair<QString, Git::LinkedWorktree>> pairs;
     Parallel::forEach(repos.size(), [&](qsizetype i) {
         const QString &repo = repos.at(i);
         // Written as the home folder is spelled, so an agent worktree git lists too appears once.
-        QStringList paths = Git::linkedWorktrees(repo);
+        QList<Git::LinkedWorktree> found = Git::worktreeList(repo);
+        QStringList paths;
+        for (const Git::LinkedWorktree &wt : std::as_const(found))
+            paths.append(wt.path);
         // Agent worktrees are taken without asking git; the status step finds out what they are.
         const QString agents = repo + u"/.claude/worktrees"_s;
         for (const QString &name : Scanner::children(agents)) {
             const QString path = agents + u'/' + name;
             if (!name.startsWith(u'.') && isDir(path) && !paths.contains(path))
-                paths.append(path);
+                found.append({path, std::nullopt});
         }
         QMutexLocker locker(&lock);
-        for (const QString &path : std::as_const(paths))
-            pairs.append({repo, path});
+        for (const Git::LinkedWorktree &wt : std::as_const(found))
+            pairs.append({repo, wt});
     });
     if (pairs.isEmpty())
         return {};
@@ -236,7 +235,8 @@ QList<BuildApp> apps()
 {
     QList<BuildApp> result;
     for (const QString &repo : repositories(true)) {
-        AppSearch search{repo, {}, &result};
+        // Submodules and nested clones are walked into: their apps belong to this workspace too.
+        AppSearch search{repo, {}, Git::linkedWorktrees(repo), &result};
         walk(search, repo, 0);
         nativeWalk(search, repo, 0);
     }

@@ -61,7 +61,7 @@ QList<WorktreeInfo> HubState::safeWorktrees() const
 {
     QList<WorktreeInfo> out;
     for (const WorktreeInfo &wt : m_worktrees)
-        if (wt.valid && wt.dirty == 0 && wt.unpushed == 0 && wt.merged && !Exclusions::isExcluded(wt.path))
+        if (wt.valid && wt.dirty == 0 && wt.unpushed == 0 && wt.merged && !wt.locked && !Exclusions::isExcluded(wt.path))
             out.append(wt);
     return out;
 }

@@ -39,7 +39,7 @@ public:
 
     /// Worktrees that are invalid, hold uncommitted files or unpushed commits.
     int attentionCount() const;
-    /// Valid, clean, fully pushed, merged and not excluded: safe to remove in bulk.
+    /// Valid, clean, fully pushed, merged, not locked by git and not excluded: safe to remove in bulk.
     QList<WorktreeInfo> safeWorktrees() const;
 
     void loadWorktrees();

@@ -1,5 +1,6 @@
 #include "platform/Opener.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMutex>
@@ -7,26 +8,30 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#ifndef Q_OS_MACOS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace Opener {
 
 namespace {
 QMutex s_lock;
-std::function<void(const Launch &)> s_launcher;
+std::function<bool(const Launch &)> s_launcher;
 std::function<QString(const QString &)> s_finder;
 
 bool launch(const Launch &request)
 {
-    std::function<void(const Launch &)> launcher;
+    std::function<bool(const Launch &)> launcher;
     {
         QMutexLocker locker(&s_lock);
         launcher = s_launcher;
     }
-    if (launcher) {
-        launcher(request);
-        return true;
-    }
+    if (launcher)
+        return launcher(request);
     if (request.program == u"url"_s)
         return QDesktopServices::openUrl(QUrl(request.args.value(0)));
     return QProcess::startDetached(request.program, request.args, request.cwd);
@@ -41,9 +46,22 @@ QString find(const QString &name)
     }
     return finder ? finder(name) : QStandardPaths::findExecutable(name);
 }
+
+#ifndef Q_OS_MACOS
+const QString s_fileManager = u"org.freedesktop.FileManager1"_s;
+// The bus may start the file manager for this call, which can take a few seconds.
+constexpr int kShowTimeoutMs = 10000;
+
+// Where no file manager selects the item, its folder at least opens.
+void openFolder(const QString &path, const std::function<void()> &failed)
+{
+    if (!launch({u"url"_s, {QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString()}, {}}) && failed)
+        failed();
+}
+#endif
 }
 
-void setLauncher(std::function<void(const Launch &)> launcher)
+void setLauncher(std::function<bool(const Launch &)> launcher)
 {
     QMutexLocker locker(&s_lock);
     s_launcher = std::move(launcher);
@@ -117,13 +135,29 @@ void url(const QString &text)
     launch({u"url"_s, {address.toString()}, {}});
 }
 
-void reveal(const QString &path)
+void reveal(const QString &path, std::function<void()> failed)
 {
 #ifdef Q_OS_MACOS
-    launch({u"/usr/bin/open"_s, {u"-R"_s, path}, {}});
+    if (!launch({u"/usr/bin/open"_s, {u"-R"_s, path}, {}}) && failed)
+        failed();
 #else
-    const QFileInfo info(path);
-    launch({u"url"_s, {QUrl::fromLocalFile(info.absolutePath()).toString()}, {}});
+    QCoreApplication *app = QCoreApplication::instance();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!app || !bus.isConnected()) {
+        openFolder(path, failed);
+        return;
+    }
+    // The item's URI, fully encoded, and no startup notification id.
+    const QString uri = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
+    QDBusMessage call = QDBusMessage::createMethodCall(s_fileManager, u"/org/freedesktop/FileManager1"_s,
+                                                       s_fileManager, u"ShowItems"_s);
+    call << QStringList{uri} << QString();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kShowTimeoutMs), app);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, app, [watcher, path, failed] {
+        watcher->deleteLater();
+        if (watcher->isError())
+            openFolder(path, failed);
+    });
 #endif
 }
 

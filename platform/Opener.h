@@ -29,15 +29,18 @@ std::optional<QString> terminalApp();
 bool terminal(const QString &folder);
 /// Opens a web address; nothing when the text is not a valid address.
 void url(const QString &text);
-/// Shows `path` in the file manager (its folder, on desktops that cannot select a file).
-void reveal(const QString &path);
+/// Shows `path` selected in the file manager. On Linux the desktop's file manager is asked over
+/// the session bus (org.freedesktop.FileManager1); when none answers, the folder holding `path`
+/// is opened instead. `failed` runs on the GUI thread, possibly after this returned, when
+/// neither worked.
+void reveal(const QString &path, std::function<void()> failed = {});
 /// Starts Docker Desktop: the application at /Applications/Docker.app on macOS, its user
 /// service elsewhere. Whether it started is not reported; the next Docker probe tells.
 void dockerDesktop();
 
-/// Replaces what actually starts programs and opens addresses (tests record instead). An empty
-/// function puts the real launcher back.
-void setLauncher(std::function<void(const Launch &)> launcher);
+/// Replaces what actually starts programs and opens addresses (tests record instead); it returns
+/// whether the request started. An empty function puts the real launcher back.
+void setLauncher(std::function<bool(const Launch &)> launcher);
 /// Replaces how programs are found (tests); returns the path of `name`, or empty.
 void setFinder(std::function<QString(const QString &name)> finder);
 

@@ -100,6 +100,17 @@ void TerminalScanTest::initTestCase()
     QCOMPARE(runTool(u"/usr/bin/git"_s, {u"-C"_s, home(u"repo"_s), u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"feature"_s, home(u"repo-wt"_s)}), 0);
     home.make({u"repo/.claude/worktrees/stale/"_s});
     home.write(u"repo/.claude/worktrees/stale/notes.txt"_s, "left behind\n");
+    // A merged worktree that git has locked, and a detached one holding a commit no branch reaches;
+    // their files give each locked row a size of its own, so the report's order is fixed.
+    home.write(u"repo/kept.bin"_s, QByteArray(20000, 'k'));
+    QCOMPARE(runTool(u"/usr/bin/git"_s, id + QStringList{u"-C"_s, home(u"repo"_s), u"add"_s, u"kept.bin"_s}), 0);
+    QCOMPARE(runTool(u"/usr/bin/git"_s, id + QStringList{u"-C"_s, home(u"repo"_s), u"commit"_s, u"-q"_s, u"-m"_s, u"kept"_s}), 0);
+    QCOMPARE(runTool(u"/usr/bin/git"_s, {u"-C"_s, home(u"repo"_s), u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"kept"_s, home(u"repo-kept"_s)}), 0);
+    QCOMPARE(runTool(u"/usr/bin/git"_s, {u"-C"_s, home(u"repo"_s), u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the backup disk"_s, home(u"repo-kept"_s)}), 0);
+    QCOMPARE(runTool(u"/usr/bin/git"_s, {u"-C"_s, home(u"repo"_s), u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"repo-lost"_s)}), 0);
+    home.write(u"repo-lost/agent.bin"_s, QByteArray(60000, 'a'));
+    QCOMPARE(runTool(u"/usr/bin/git"_s, id + QStringList{u"-C"_s, home(u"repo-lost"_s), u"add"_s, u"agent.bin"_s}), 0);
+    QCOMPARE(runTool(u"/usr/bin/git"_s, id + QStringList{u"-C"_s, home(u"repo-lost"_s), u"commit"_s, u"-q"_s, u"-m"_s, u"agent"_s}), 0);
 
     m_projDate = QDateTime(QDate(2023, 3, 14), QTime(12, 0));
     m_pdfDate = QDateTime(QDate(2020, 8, 5), QTime(12, 0));
@@ -141,6 +152,8 @@ void TerminalScanTest::report()
                     {u".cache/bazel.log"_s, u"safe"_s, u"bazel.log"_s, u"Cache dalam ~/.cache"_s}}},
         {u"node"_s, {{u"app/node_modules"_s, u"review"_s, u"~/app"_s, u"Jalankan npm install untuk pasang semula"_s}}},
         {u"worktree"_s, {{u"repo-wt"_s, u"safe"_s, u"repo-wt"_s, u"repo · feature · Dah merge, bersih"_s},
+                         {u"repo-lost"_s, u"locked"_s, u"repo-lost"_s, u"repo · detached · 1 commit belum push"_s},
+                         {u"repo-kept"_s, u"locked"_s, u"repo-kept"_s, u"repo · kept · Dikunci oleh git: on the backup disk"_s},
                          {u"repo/.claude/worktrees/stale"_s, u"locked"_s, u"stale"_s, u"repo · main · Bukan worktree git yang sah"_s}}},
         {u"home"_s, {{u"proj"_s, u"review"_s, u"proj"_s, u"Folder · diubah "_s + locale.toString(m_projDate, day) + toTrash}}},
         {u"downloads"_s, {{u"Downloads/setup.dmg"_s, u"safe"_s, u"setup.dmg"_s, u"Fail pemasang, tak perlu selepas dipasang"_s + toTrash, 204800},

@@ -1,3 +1,4 @@
+#include "Descriptors.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -19,6 +20,8 @@ private slots:
     void defaultLimitAndStubbornTools();
     void largeOutput();
     void workingFolder();
+    void failedStartsKeepNoDescriptors_data();
+    void failedStartsKeepNoDescriptors();
     void seam();
 };
 
@@ -35,6 +38,7 @@ void ShellTest::run_data()
     QTest::newRow("stderr dropped") << u"/bin/sh"_s << QStringList{u"-c"_s, u"echo e >&2"_s} << false << 0 << QString();
     QTest::newRow("stderr merged") << u"/bin/sh"_s << QStringList{u"-c"_s, u"echo e >&2"_s} << true << 0 << u"e\n"_s;
     QTest::newRow("argument unchanged") << u"/usr/bin/printf"_s << QStringList{u"%s"_s, u"a b; $(rm -rf x) *"_s} << false << 0 << u"a b; $(rm -rf x) *"_s;
+    QTest::newRow("bare name on PATH") << u"echo"_s << QStringList{u"hi"_s} << false << 0 << u"hi\n"_s;
     QTest::newRow("invalid utf-8") << u"/usr/bin/printf"_s << QStringList{u"\\377\\376"_s} << false << 0 << QString();
 }
 
@@ -103,6 +107,38 @@ void ShellTest::workingFolder()
     r = Shell::run(u"/bin/pwd"_s, {}, false, home(u"missing"_s));
     QCOMPARE(r.status, -1);
     QCOMPARE(r.out, QString());
+}
+
+void ShellTest::failedStartsKeepNoDescriptors_data()
+{
+    QTest::addColumn<QString>("tool");   // relative to the scratch home, unless absolute or bare
+    QTest::addColumn<QString>("cwd");    // relative to the scratch home; empty: none
+    QTest::newRow("missing tool") << u"bin/none"_s << QString();
+    QTest::newRow("not executable") << u"bin/plain"_s << QString();
+    QTest::newRow("a folder") << u"bin"_s << QString();
+    QTest::newRow("bare name not on PATH") << u"tidra-no-such-tool"_s << QString();
+    QTest::newRow("missing working folder") << u"/bin/true"_s << u"missing"_s;
+}
+
+void ShellTest::failedStartsKeepNoDescriptors()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("counts /proc/self/fd");
+#endif
+    QFETCH(QString, tool);
+    QFETCH(QString, cwd);
+    TempHome home({u"bin/plain"_s});
+    if (tool.contains(u'/') && !tool.startsWith(u'/'))
+        tool = home(tool);
+    const std::optional<QString> folder = cwd.isEmpty() ? std::nullopt : std::optional(home(cwd));
+    QCOMPARE(Shell::run(u"/bin/true"_s, {}).status, 0);   // whatever a first run sets up stays out of the count
+    const qsizetype before = openDescriptors();
+    for (int i = 0; i < 50; ++i) {
+        const Shell::Result r = Shell::run(tool, {}, true, folder);
+        QCOMPARE(r.status, -1);
+        QCOMPARE(r.out, QString());
+    }
+    QCOMPARE(openDescriptors(), before);
 }
 
 void ShellTest::seam()

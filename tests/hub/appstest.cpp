@@ -124,17 +124,16 @@ private slots:
             << QStringList{u"r/.git/"_s, u"r/mobile/app.json={\"name\":\"M\"}"_s, u"r/mobile/ios/M.xcodeproj/project.pbxproj=x"_s,
                            u"r/other/ios/O.xcodeproj/project.pbxproj=x"_s}
             << QStringList{u"Expo|M|r/mobile|-|-|-|-"_s, u"iOS asli|O|r/other/ios|-|-|-|-"_s};
-        // A folder with a ".git" of its own below the repository is another checkout (a linked
-        // worktree) or another repository: its apps are not this repository's.
-        QTest::newRow("checkout inside the repository not entered")
-            << QStringList{u"r/.git/"_s, u"r/mobile/app.json={\"name\":\"M\"}"_s, u"r/wt/feature/.git=gitdir: /nowhere\n"_s,
-                           u"r/wt/feature/mobile/app.json={\"name\":\"M\"}"_s,
-                           u"r/wt/feature/ios/F.xcodeproj/project.pbxproj=x"_s}
-            << QStringList{u"Expo|M|r/mobile|-|-|-|-"_s};
-        QTest::newRow("nested repository not entered")
-            << QStringList{u"r/.git/"_s, u"r/lib/.git/"_s, u"r/lib/app.json={\"name\":\"L\"}"_s,
-                           u"r/lib/L.xcodeproj/project.pbxproj=x"_s, u"r/tools/N.xcodeproj/project.pbxproj=x"_s}
-            << QStringList{u"iOS asli|N|r/tools|-|-|-|-"_s};
+        // A folder with a ".git" of its own below the repository (a submodule, a nested clone) is
+        // searched like any other: only the repository's own linked worktrees are left out.
+        QTest::newRow("submodule checkout entered")
+            << QStringList{u"r/.git/"_s, u"r/kit/.git=gitdir: ../.git/modules/kit\n"_s, u"r/kit/app.json={\"name\":\"K\"}"_s,
+                           u"r/kit/K.xcodeproj/project.pbxproj=x"_s, u"r/tools/N.xcodeproj/project.pbxproj=x"_s}
+            << QStringList{u"Expo|K|r/kit|-|-|-|-"_s, u"iOS asli|N|r/tools|-|-|-|-"_s};
+        QTest::newRow("nested clone entered")
+            << QStringList{u"r/.git/"_s, u"r/lib/.git/"_s, u"r/lib/pubspec.yaml="_s + pubspec("2.0.0+3"),
+                           u"r/lib/ios/L.xcodeproj/project.pbxproj=x"_s}
+            << QStringList{u"Flutter|kira|r/lib|2.0.0|3|3|-"_s};
         QTest::newRow("repositories by name, expo and flutter before native")
             << QStringList{u"b/.git/"_s, u"b/app.json={\"name\":\"B\"}"_s, u"a/.git/"_s, u"a/A.xcodeproj/project.pbxproj=x"_s,
                            u"a/mobile/app.json={\"name\":\"AM\"}"_s, u"Documents/.git/"_s, u"Documents/app.json={\"name\":\"D\"}"_s,
@@ -230,6 +229,43 @@ private slots:
         QCOMPARE(apps.size(), 1);
         QCOMPARE(apps.first().dir, home(u"shop/mobile"_s));
         QCOMPARE(apps.first().branch, u"main"_s);
+    }
+
+    // Apps in a submodule and in a nested clone are found; a linked worktree placed inside the
+    // repository is a second checkout of the same app and is not listed again.
+    void appsInSubmodulesAndNestedClones()
+    {
+        TempHome home;
+        GitFixture git(home);
+        // Sources kept in a hidden home folder, which is never searched itself.
+        git.init(u".src/kit"_s);
+        home.write(u".src/kit/app.json"_s, "{\"name\":\"Kit\"}");
+        git.commit(u".src/kit"_s, u"app.json"_s);
+        git.init(u".src/flutty"_s);
+        home.write(u".src/flutty/pubspec.yaml"_s, pubspec("1.0.0").toUtf8());
+        git.commit(u".src/flutty"_s, u"pubspec.yaml"_s);
+
+        git.init(u"shop"_s);
+        home.write(u"shop/mobile/app.json"_s, "{\"name\":\"Shop\"}");
+        git.commit(u"shop"_s, u"mobile/app.json"_s);
+        git(u"shop"_s, {u"-c"_s, u"protocol.file.allow=always"_s, u"submodule"_s, u"add"_s, u"-q"_s,
+                        home(u".src/kit"_s), u"kit"_s});
+        git(u"shop"_s, {u"commit"_s, u"-q"_s, u"-m"_s, u"kit"_s});
+        git(u"shop"_s, {u"clone"_s, u"-q"_s, home(u".src/flutty"_s), home(u"shop/apps/flutty"_s)});
+        git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"feature"_s, home(u"shop/worktrees/feature"_s)});
+        QVERIFY(git.ok());
+        QVERIFY(QFileInfo(home(u"shop/kit/.git"_s)).isFile());
+        QVERIFY(QFileInfo(home(u"shop/apps/flutty/.git"_s)).isDir());
+        QVERIFY(QFileInfo::exists(home(u"shop/worktrees/feature/mobile/app.json"_s)));
+
+        QStringList found;
+        for (const BuildApp &app : HubScan::apps()) {
+            found.append(line(home, app));
+            QCOMPARE(app.repoPath, home(u"shop"_s));
+        }
+        found.sort();
+        QCOMPARE(found, (QStringList{u"Expo|Kit|shop/kit|-|-|-|-"_s, u"Expo|Shop|shop/mobile|-|-|-|-"_s,
+                                     u"Flutter|kira|shop/apps/flutty|1.0.0|-|-|-"_s}));
     }
 
     void detachedHeadStaysHead()

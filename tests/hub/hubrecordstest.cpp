@@ -22,8 +22,10 @@ HubSnapshot sample()
     HubSnapshot s;
     s.date = utc(1767322800);
     s.worktrees = {
-        {u"app"_s, u"/h/app"_s, u"/h/app-fix"_s, u"app-fix"_s, u"fix"_s, true, 2, 1, false, utc(1767000000), 4096},
-        {u"app"_s, u"/h/app"_s, u"/h/app-old"_s, u"app-old"_s, u"detached"_s, false, 0, 0, true, std::nullopt, std::nullopt},
+        {u"app"_s, u"/h/app"_s, u"/h/app-fix"_s, u"app-fix"_s, u"fix"_s, true, 2, 1, false, utc(1767000000), 4096,
+         u"on the backup disk"_s},
+        {u"app"_s, u"/h/app"_s, u"/h/app-old"_s, u"app-old"_s, u"detached"_s, false, 0, 0, true, std::nullopt, std::nullopt,
+         std::nullopt},
     };
     BuildApp full{u"Kedai"_s, u"/h/app/mobile"_s, u"app"_s, u"/h/app"_s, u"Expo"_s, u"1.2.0"_s, u"17"_s, u"42"_s,
                   u"my.kedai"_s, u"main"_s, utc(1766000000), u"https://github.com/team/app"_s,
@@ -69,6 +71,8 @@ private slots:
         const QJsonObject bareTree = o.value(u"worktrees"_s).toArray().at(1).toObject();
         QVERIFY(!bareTree.contains(u"lastCommit"_s));
         QVERIFY(!bareTree.contains(u"size"_s));
+        QVERIFY(!bareTree.contains(u"locked"_s));
+        QCOMPARE(o.value(u"worktrees"_s).toArray().at(0).toObject().value(u"locked"_s).toString(), u"on the backup disk"_s);
         QCOMPARE(o.value(u"worktrees"_s).toArray().at(0).toObject().value(u"lastCommit"_s).toString(),
                  u"2025-12-29T09:20:00Z"_s);
 
@@ -109,6 +113,8 @@ private slots:
         QTest::newRow("unknown worktree key") << u"worktrees/0/colour"_s << u"\"red\""_s << true;
         QTest::newRow("unknown ci key") << u"apps/0/ci/url"_s << u"\"x\""_s << true;
         QTest::newRow("null size") << u"worktrees/0/size"_s << u"null"_s << true;
+        QTest::newRow("locked without a reason") << u"worktrees/1/locked"_s << u"\"\""_s << true;
+        QTest::newRow("locked as a flag") << u"worktrees/0/locked"_s << u"true"_s << false;
         QTest::newRow("null ci when") << u"apps/0/ci/when"_s << u"null"_s << true;
         QTest::newRow("null ci") << u"apps/0/ci"_s << u"null"_s << true;
         QTest::newRow("no date") << u"date"_s << QString() << false;

@@ -1,4 +1,6 @@
+#include "Descriptors.h"
 #include "GitFixture.h"
+#include "SearchPath.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -6,6 +8,7 @@
 #include "engine/History.h"
 #include "engine/Prefs.h"
 #include "engine/SettingsStore.h"
+#include "engine/Shell.h"
 #include "engine/SizeCache.h"
 #include "hub/HubSnapshot.h"
 #include "hub/HubState.h"
@@ -63,6 +66,7 @@ private slots:
     void oneCiLookupPerRepository();
     void checklists();
     void derivedFigures();
+    void liveRefreshWithoutTools();
 };
 
 void HubStateTest::snapshotShownFirst()
@@ -195,17 +199,52 @@ void HubStateTest::checklists()
 
 void HubStateTest::derivedFigures()
 {
-    TempHome home({u"ok/"_s, u"excl/inner/"_s, u"open/"_s, u"broken/"_s, u"ahead/"_s});
+    TempHome home({u"ok/"_s, u"excl/inner/"_s, u"open/"_s, u"broken/"_s, u"ahead/"_s, u"held/"_s});
+    // Settled and merged, but git refuses to remove it: it needs no attention and is not offered.
+    WorktreeInfo held = worktree(home(u"held"_s), true, 0, 0, true);
+    held.locked = QString();
     HubSnapshot{QDateTime::currentDateTimeUtc(),
                 {worktree(home(u"ok"_s), true, 0, 0, true), worktree(home(u"excl/inner"_s), true, 0, 0, true),
                  worktree(home(u"open"_s), true, 0, 0, false), worktree(home(u"broken"_s), false, 0, 0, true),
-                 worktree(home(u"ahead"_s), true, 0, 2, false)},
+                 worktree(home(u"ahead"_s), true, 0, 2, false), held},
                 {}}.save();
     Exclusions::add(home(u"excl"_s));
     HubState hub(nullptr, 0);
+    QCOMPARE(hub.worktrees().size(), 6);
+    QCOMPARE(hub.worktrees().last().locked, QString());
     QCOMPARE(hub.attentionCount(), 2);
     QCOMPARE(hub.safeWorktrees().size(), 1);
     QCOMPARE(hub.safeWorktrees().first().path, home(u"ok"_s));
+}
+
+void HubStateTest::liveRefreshWithoutTools()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("counts /proc/self/fd");
+#endif
+    // A machine without the simulator tool or Docker: the refresh every 8 seconds must not cost
+    // a descriptor each time.
+    TempHome home;
+    for (const QString &tool : {u"/usr/bin/xcrun"_s, u"/usr/local/bin/docker"_s, u"/opt/homebrew/bin/docker"_s,
+                                u"/Applications/Docker.app/Contents/Resources/bin/docker"_s})
+        Shell::setOverride(tool, home(u"missing/"_s + tool.section(u'/', -1)));
+    useSearchPath(home, u"path"_s);   // nor a docker found on PATH
+    QCOMPARE(Shell::run(u"/bin/true"_s, {}).status, 0);   // whatever a first run sets up stays out of the count
+    const qsizetype before = openDescriptors();
+    {
+        HubState hub(nullptr, 0);
+        for (int i = 0; i < 50; ++i)
+            hub.refreshLive();
+    }   // waits for every refresh
+    QCOMPARE(openDescriptors(), before);
+
+    HubState hub(nullptr, 0);
+    QSignalSpy live(&hub, &HubState::liveChanged);
+    fakeTool(home(u"bin"_s), u"/usr/bin/xcrun"_s, "echo '    iPhone 15 (1234) (Booted)'\n");
+    hub.refreshLive();
+    QVERIFY(live.wait());
+    QCOMPARE(hub.bootedSims(), 1);
+    QVERIFY(!hub.docker().installed);
 }
 
 TIDRA_TEST_GUILESS_MAIN(HubStateTest)

@@ -1,3 +1,4 @@
+#include "SearchPath.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -24,7 +25,7 @@ QString fake(const TempHome &home, const QString &folder, const QString &tool, c
     const QString log = home(folder + u".log"_s);
     fakeTool(home(folder), tool,
              "printf '%s\\n' \"$PWD\" \"$@\" > '" + log.toUtf8() + "'\n"
-             "cat <<'CANNED'\n" + output + "\nCANNED\nexit " + QByteArray::number(status) + "\n");
+             "/bin/cat <<'CANNED'\n" + output + "\nCANNED\nexit " + QByteArray::number(status) + "\n");
     return log;
 }
 
@@ -103,11 +104,11 @@ private slots:
 
     void dockerStatus_data()
     {
-        QTest::addColumn<QList<int>>("installed");   // which of the three docker paths exist
+        QTest::addColumn<QList<int>>("installed");   // which docker exists: 0-2 the known paths, 3 on PATH
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<int>("status");
         QTest::addColumn<DockerInfo>("expected");
-        QTest::addColumn<int>("ran");                // the path whose program ran; -1 for none
+        QTest::addColumn<int>("ran");                // which of them ran; -1 for none
 
         const QByteArray listing = "Up 3 hours\nExited (0) 2 days ago\n\nUp 5 minutes (healthy)\n";
         QTest::newRow("not installed") << QList<int>{} << listing << 0 << DockerInfo{} << -1;
@@ -116,6 +117,12 @@ private slots:
         QTest::newRow("none running") << QList<int>{1} << QByteArray("") << 0 << DockerInfo{true, true, 0, 0} << 1;
         QTest::newRow("first path wins") << QList<int>{0, 1} << listing << 0 << DockerInfo{true, true, 3, 2} << 0;
         QTest::newRow("desktop app only") << QList<int>{2} << listing << 0 << DockerInfo{true, true, 3, 2} << 2;
+#ifndef Q_OS_MACOS
+        // Debian's docker.io is /usr/bin/docker: found on PATH, after the known paths.
+        QTest::newRow("on PATH only") << QList<int>{3} << listing << 0 << DockerInfo{true, true, 3, 2} << 3;
+        QTest::newRow("on PATH, engine stopped") << QList<int>{3} << QByteArray("") << 1 << DockerInfo{true, false, 0, 0} << 3;
+        QTest::newRow("known path before PATH") << QList<int>{1, 3} << listing << 0 << DockerInfo{true, true, 3, 2} << 1;
+#endif
     }
 
     void dockerStatus()
@@ -127,11 +134,14 @@ private slots:
         QFETCH(int, ran);
         TempHome home;
         absent(home, s_dockers);
+        // The fake on PATH sits in the one folder PATH holds, under its plain name.
+        const QString path = useSearchPath(home, u"path"_s);
+        const QStringList tools = s_dockers + QStringList{path + u"/docker"_s};
         QStringList logs;
-        for (int i = 0; i < s_dockers.size(); ++i) {
-            const QString folder = u"docker%1"_s.arg(i);
+        for (int i = 0; i < tools.size(); ++i) {
+            const QString folder = i < s_dockers.size() ? u"docker%1"_s.arg(i) : u"path"_s;
             if (installed.contains(i))
-                fake(home, folder, s_dockers.at(i), output, status);
+                fake(home, folder, tools.at(i), output, status);
             logs.append(home(folder + u".log"_s));
         }
 

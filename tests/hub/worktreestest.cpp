@@ -149,6 +149,35 @@ private slots:
         }
     }
 
+    // Commits only a detached HEAD holds count as unpushed; git's lock is read from its listing.
+    void detachedCommitsAndGitLocks()
+    {
+        TempHome home;
+        GitFixture git(home);
+        git.init(u"app"_s);
+        git.commit(u"app"_s, u"a.txt"_s);
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"app-lost"_s)});
+        git.commit(u"app-lost"_s, u"b.txt"_s, 1700000100);
+        git.commit(u"app-lost"_s, u"c.txt"_s, 1700000200);
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"app-fetched"_s)});
+        git.commit(u"app-fetched"_s, u"d.txt"_s, 1700000300);
+        git(u"app-fetched"_s, {u"update-ref"_s, u"refs/remotes/origin/fix"_s, u"HEAD"_s});
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"kept"_s, home(u"app-kept"_s)});
+        git(u"app"_s, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on \"usb\"\nkey"_s, home(u"app-kept"_s)});
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"held"_s, home(u"app-held"_s)});
+        git(u"app"_s, {u"worktree"_s, u"lock"_s, home(u"app-held"_s)});
+        QVERIFY(git.ok());
+
+        const QMap<QString, WorktreeInfo> wt = byPath(home, HubScan::worktrees());
+        QCOMPARE(wt.keys(), (QStringList{u"app-fetched"_s, u"app-held"_s, u"app-kept"_s, u"app-lost"_s}));
+        QCOMPARE(state(wt.value(u"app-lost"_s)), u"detached 1 0 2 0"_s);
+        QCOMPARE(state(wt.value(u"app-fetched"_s)), u"detached 1 0 0 0"_s);
+        QCOMPARE(state(wt.value(u"app-kept"_s)), u"kept 1 0 0 1"_s);
+        QCOMPARE(wt.value(u"app-kept"_s).locked, u"on \"usb\" key"_s);
+        QCOMPARE(wt.value(u"app-held"_s).locked, QString());
+        QCOMPARE(wt.value(u"app-lost"_s).locked, std::nullopt);
+    }
+
     void withoutGitOnlyAgentFoldersRemain()
     {
         TempHome home;

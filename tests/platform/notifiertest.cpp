@@ -1,3 +1,4 @@
+#include "PrivateBus.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -6,11 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDir>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,7 +41,6 @@ class NotifierTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void bundleTest_data();
     void bundleTest();
     void outsideBundle();
@@ -52,44 +48,13 @@ private slots:
     void postsEachNotice();
 
 private:
-    bool startBus();
-    QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
 };
 
 // The session bus is fixed on first use, so the private bus must be in place before any test.
 void NotifierTest::initTestCase()
 {
-    if (!startBus())
-        qWarning("no private session bus (dbus-daemon missing?): the bus tests are skipped");
-}
-
-bool NotifierTest::startBus()
-{
-    const QString daemon = QStandardPaths::findExecutable(u"dbus-daemon"_s);
-    if (daemon.isEmpty() || !m_dir.isValid())
-        return false;
-    // No service folders: nothing on this machine can be started by the bus behind our back.
-    QFile config(m_dir.filePath(u"bus.conf"_s));
-    if (!config.open(QIODevice::WriteOnly))
-        return false;
-    config.write("<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(m_dir.path())
-                 + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-    config.close();
-    m_daemon.start(daemon, {u"--nofork"_s, u"--print-address=1"_s, u"--config-file="_s + config.fileName()});
-    if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
-        return false;
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
-    return QDBusConnection::sessionBus().isConnected();
-}
-
-void NotifierTest::cleanupTestCase()
-{
-    m_daemon.kill();
-    m_daemon.waitForFinished();
+    m_bus.start();
 }
 
 void NotifierTest::bundleTest_data()
@@ -122,7 +87,7 @@ void NotifierTest::bundleTest()
 void NotifierTest::outsideBundle()
 {
     FakeNotifications fake;
-    QDBusConnection owner = QDBusConnection::connectToBus(m_address, u"fake-service"_s);
+    QDBusConnection owner = QDBusConnection::connectToBus(m_bus.address(), u"fake-service"_s);
     if (owner.isConnected()) {
         owner.registerObject(u"/org/freedesktop/Notifications"_s, &fake, QDBusConnection::ExportAllSlots);
         QVERIFY(owner.registerService(u"org.freedesktop.Notifications"_s));
@@ -142,7 +107,7 @@ void NotifierTest::outsideBundle()
 
 void NotifierTest::noServiceMeansNo()
 {
-    if (m_address.isEmpty())
+    if (m_bus.address().isEmpty())
         QSKIP("no private session bus");
     Notifier::setBundleTest([] { return true; });
     QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.Notifications"_s));
@@ -153,10 +118,10 @@ void NotifierTest::noServiceMeansNo()
 
 void NotifierTest::postsEachNotice()
 {
-    if (m_address.isEmpty())
+    if (m_bus.address().isEmpty())
         QSKIP("no private session bus");
     FakeNotifications fake;
-    QDBusConnection owner = QDBusConnection::connectToBus(m_address, u"fake-service"_s);
+    QDBusConnection owner = QDBusConnection::connectToBus(m_bus.address(), u"fake-service"_s);
     QVERIFY(owner.registerObject(u"/org/freedesktop/Notifications"_s, &fake, QDBusConnection::ExportAllSlots));
     QVERIFY(owner.registerService(u"org.freedesktop.Notifications"_s));
     Notifier::setBundleTest([] { return true; });

@@ -1,24 +1,54 @@
+#include "PrivateBus.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "platform/Opener.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+
+/// The desktop's file manager as the test's own private bus sees it.
+class FakeFileManager final : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> shown;   ///< the URIs of each ShowItems call
+    QStringList startupIds;
+    bool refuse = false;        ///< answer with an error, as a file manager that cannot show them
+
+public slots:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        shown.append(uris);
+        startupIds.append(startupId);
+        if (refuse)
+            sendErrorReply(QDBusError::Failed, u"cannot show these"_s);
+    }
+};
 
 class OpenerTest : public QObject
 {
     Q_OBJECT
     QList<Opener::Launch> m_launched;
     QHash<QString, QString> m_installed;
+    bool m_launches = true;   // what the launcher answers
+    PrivateBus m_bus;
 
 private slots:
+    // The session bus is fixed on first use, so the private bus must be in place before any test.
+    void initTestCase() { m_bus.start(); }
+
     void init()
     {
         m_launched.clear();
         m_installed.clear();
-        Opener::setLauncher([this](const Opener::Launch &l) { m_launched.append(l); });
+        m_launches = true;
+        Opener::setLauncher([this](const Opener::Launch &l) { m_launched.append(l); return m_launches; });
         Opener::setFinder([this](const QString &name) { return m_installed.value(name); });
     }
 
@@ -64,10 +94,61 @@ private slots:
         Opener::url(u"https://github.com/a/b/actions"_s);
         QCOMPARE(m_launched.size(), 1);
         QCOMPARE(m_launched.first().args, QStringList{u"https://github.com/a/b/actions"_s});
+    }
 
-        m_launched.clear();
-        Opener::reveal(u"/w/a/file.txt"_s);
-        QCOMPARE(m_launched.first().args, QStringList{u"file:///w/a"_s});
+    void reveal_data()
+    {
+        QTest::addColumn<QString>("fileManager");   // "selects", "refuses" or "" for none on the bus
+        QTest::addColumn<bool>("opens");            // whether opening the folder works
+        QTest::addColumn<bool>("folderOpened");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("file manager selects it") << u"selects"_s << true << false << false;
+        QTest::newRow("no file manager: the folder opens") << QString() << true << true << false;
+        QTest::newRow("file manager refuses: the folder opens") << u"refuses"_s << true << true << false;
+        QTest::newRow("nothing opens") << QString() << false << true << true;
+        QTest::newRow("refused and nothing opens") << u"refuses"_s << false << true << true;
+    }
+
+    void reveal()
+    {
+        if (m_bus.address().isEmpty())
+            QSKIP("no private session bus");
+        QFETCH(QString, fileManager);
+        QFETCH(bool, opens);
+        QFETCH(bool, folderOpened);
+        QFETCH(bool, failed);
+        FakeFileManager fake;
+        fake.refuse = fileManager == u"refuses"_s;
+        const QString service = u"org.freedesktop.FileManager1"_s;
+        QDBusConnection owner = QDBusConnection::connectToBus(m_bus.address(), u"fake-file-manager"_s);
+        if (!fileManager.isEmpty()) {
+            QVERIFY(owner.registerObject(u"/org/freedesktop/FileManager1"_s, &fake, QDBusConnection::ExportAllSlots));
+            QVERIFY(owner.registerService(service));
+        }
+        QTRY_COMPARE(QDBusConnection::sessionBus().interface()->isServiceRegistered(service).value(), !fileManager.isEmpty());
+        m_launches = opens;
+
+        int failures = 0;
+        Opener::reveal(u"/w/my tree/ré sumé.txt"_s, [&failures] { ++failures; });
+        // Done once the file manager answered, or the folder was asked for.
+        QTRY_VERIFY(!fake.shown.isEmpty() || !m_launched.isEmpty());
+        QTest::qWait(100);   // room for a second, wrong request
+
+        if (!fileManager.isEmpty()) {
+            // The item itself, as a fully encoded file URI, and no startup notification id.
+            QCOMPARE(fake.shown, QList<QStringList>{{u"file:///w/my%20tree/r%C3%A9%20sum%C3%A9.txt"_s}});
+            QCOMPARE(fake.startupIds, QStringList{QString()});
+        }
+        QCOMPARE(m_launched.size(), folderOpened ? 1 : 0);
+        if (folderOpened) {
+            QCOMPARE(m_launched.first().program, u"url"_s);
+            QCOMPARE(m_launched.first().args, QStringList{u"file:///w/my tree"_s});
+        }
+        QCOMPARE(failures, failed ? 1 : 0);
+
+        owner.unregisterObject(u"/org/freedesktop/FileManager1"_s);
+        owner.unregisterService(service);
+        QDBusConnection::disconnectFromBus(u"fake-file-manager"_s);
     }
 };
 

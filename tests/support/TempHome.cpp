@@ -18,7 +18,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-const char *const s_vars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"};
+// PATH among them, for the tests that point it at a folder of their own (SearchPath.h).
+const char *const s_vars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR", "PATH"};
 }
 
 TempHome::TempHome(const QStringList &tree)

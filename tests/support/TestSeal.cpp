@@ -102,6 +102,9 @@ TestSeal::TestSeal()
         QDir().mkpath(s.root + u'/' + QLatin1StringView(folder));
     QFile::setPermissions(s.root + u"/runtime"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     pointEnvironment();
+    // The desktop's session bus is never reached (a reveal would open the real file manager):
+    // the bus is a socket that does not exist, unless a test starts its own (PrivateBus).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(u"unix:path="_s + s.root + u"/runtime/no-bus"_s));
     // Qt's own standard folders (the Trash among them) go under ~/.qttest of the sealed home.
     QStandardPaths::setTestModeEnabled(true);
     useStore();

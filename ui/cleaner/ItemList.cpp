@@ -2,6 +2,7 @@
 
 #include "platform/Opener.h"
 #include "ui/cleaner/ItemRow.h"
+#include "ui/kit/Reveal.h"
 #include "ui/kit/ThinScrollBar.h"
 #include "ui/kit/Tr.h"
 
@@ -147,7 +148,7 @@ QMenu *ItemList::menuFor(int row, QWidget *parent)
     const QString path = m_model->item(row).path;
     QAction *reveal = menu->addAction(Tr::text(u"Tunjuk dalam Finder"_s));
     reveal->setObjectName(u"reveal"_s);
-    connect(reveal, &QAction::triggered, this, [path] { Opener::reveal(path); });
+    connect(reveal, &QAction::triggered, this, [this, path] { showInFileManager(this, path); });
     if (m_excludable) {
         QAction *exclude = menu->addAction(Tr::text(u"Jangan sentuh item ini lagi"_s));
         exclude->setObjectName(u"exclude"_s);

@@ -206,18 +206,21 @@ void OverviewPage::syncActions()
 {
     const bool scanning = m_state.scanning();
     const bool hasScanned = m_state.hasScanned();
-    m_scanButton->setVisible(!scanning && !hasScanned);
-    m_pills->setVisible(!scanning && hasScanned);
-
     if (scanning && !m_progress) {
         // Built for each scan and dropped after it, so its one-second tick runs only meanwhile.
         m_progress = new ScanProgress(m_state, this);
         m_actions->insertWidget(1, m_progress);
         m_progress->show();
     } else if (!scanning && m_progress) {
+        // Out of the row before the pills come back: laid out beside them for even one pass, the
+        // box would push them aside, and they would jump away from a click aimed where they first showed.
+        m_actions->removeWidget(m_progress);
+        m_progress->hide();
         m_progress->deleteLater();
         m_progress = nullptr;
     }
+    m_scanButton->setVisible(!scanning && !hasScanned);
+    m_pills->setVisible(!scanning && hasScanned);
 
     const qint64 selected = m_state.totalSelected();
     m_clean->setTitle(selected < 1 ? u"Tiada pilihan"_s : u"Clean "_s + formatBytes(selected));

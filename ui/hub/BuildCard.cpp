@@ -12,6 +12,7 @@
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
+#include "ui/kit/Reveal.h"
 #include "ui/kit/RoundedShape.h"
 #include "ui/kit/TextButton.h"
 #include "ui/kit/TextLabel.h"
@@ -358,7 +359,7 @@ void BuildCard::build()
         refreshChecks();
     });
     connect(m_terminal, &QAbstractButton::clicked, this, [this] { Opener::terminal(m_app.dir); });
-    connect(m_finder, &QAbstractButton::clicked, this, [this] { Opener::reveal(m_app.dir); });
+    connect(m_finder, &QAbstractButton::clicked, this, [this] { showInFileManager(this, m_app.dir); });
     connect(m_repoButton, &QAbstractButton::clicked, this, [this] {
         if (m_app.remoteURL)
             Opener::url(*m_app.remoteURL + u"/actions"_s);

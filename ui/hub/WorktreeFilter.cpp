@@ -40,6 +40,11 @@ bool settled(const WorktreeInfo &wt)
     return wt.valid && wt.dirty <= 0 && wt.unpushed <= 0;
 }
 
+bool removable(const WorktreeInfo &wt)
+{
+    return settled(wt) && !wt.locked;
+}
+
 bool needsAttention(const WorktreeInfo &wt)
 {
     return !settled(wt);
@@ -96,7 +101,7 @@ QList<WorktreeInfo> bulk(const QList<WorktreeInfo> &shown)
 {
     QList<WorktreeInfo> out;
     for (const WorktreeInfo &wt : shown)
-        if (settled(wt) && wt.merged && !Exclusions::isExcluded(wt.path))
+        if (removable(wt) && wt.merged && !Exclusions::isExcluded(wt.path))
             out.append(wt);
     return out;
 }
@@ -129,6 +134,9 @@ QString detail(const WorktreeInfo &wt)
         parts.append(QString::number(wt.unpushed) + u" commit belum push"_s);
     else if (wt.dirty <= 0 && wt.valid && wt.merged)
         parts.append(u"dah merge"_s);
+    // Why a settled row offers no removal.
+    if (wt.locked)
+        parts.append(wt.locked->isEmpty() ? u"dikunci oleh git"_s : u"dikunci oleh git: "_s + *wt.locked);
     return parts.join(u" · "_s);
 }
 

@@ -98,9 +98,14 @@ void WorktreeRow::set(const WorktreeInfo &wt, bool busy, bool hasEditor)
     setLabelText(m_size, Tr::text(wt.size ? formatBytes(*wt.size) : u"..."_s));
 
     m_editor->setEnabled(hasEditor);
-    const bool settled = WorktreeFilter::settled(wt);
-    m_remove->setHelp(settled ? u"Buang worktree"_s : u"Ada kerja belum selamat, tak boleh dibuang"_s);
-    m_remove->setEnabled(settled && !busy);
+    const bool removable = WorktreeFilter::removable(wt);
+    if (!WorktreeFilter::settled(wt))
+        m_remove->setHelp(u"Ada kerja belum selamat, tak boleh dibuang"_s);
+    else if (wt.locked)
+        m_remove->setHelp(u"Dikunci oleh git, tak boleh dibuang"_s);
+    else
+        m_remove->setHelp(u"Buang worktree"_s);
+    m_remove->setEnabled(removable && !busy);
     update();
 }
 

@@ -18,6 +18,7 @@
 #include "ui/kit/IconButton.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PillButton.h"
+#include "ui/kit/Reveal.h"
 #include "ui/kit/SectionHeader.h"
 #include "ui/kit/Shade.h"
 #include "ui/kit/Tr.h"
@@ -207,7 +208,7 @@ void WorktreesPage::syncRows()
             auto *row = new WorktreeRow(m_listPage);
             connect(row, &WorktreeRow::terminalRequested, this, [](const QString &path) { Opener::terminal(path); });
             connect(row, &WorktreeRow::editorRequested, this, [](const QString &path) { Opener::openInEditor(path); });
-            connect(row, &WorktreeRow::revealRequested, this, [](const QString &path) { Opener::reveal(path); });
+            connect(row, &WorktreeRow::revealRequested, this, [this](const QString &path) { showInFileManager(this, path); });
             connect(row, &WorktreeRow::removeRequested, this, &WorktreesPage::askRemoveOne);
             connect(row, &WorktreeRow::excludeRequested, this, &WorktreesPage::exclude);
             return row;
@@ -221,9 +222,12 @@ void WorktreesPage::askRemoveOne(const WorktreeInfo &wt)
         return;
     m_confirmIsBulk = false;
     // The alert keeps its own copy: whatever the list does meanwhile, "Buang" removes this one.
-    m_confirm = Confirmation::open(this, u"Buang worktree ini?"_s,
-                                   wt.name + u" dalam "_s + wt.repoName + u". Branch kekal dalam repo."_s, u"Buang"_s,
-                                   [this, wt] { m_hub.remove({wt}); });
+    // A detached worktree has no branch to keep: what keeps its commits is said instead.
+    const QString what = wt.branch == u"detached"_s
+        ? u". HEAD terlepas, jadi tiada branch yang kekal; semua commit-nya ada pada branch lain atau remote."_s
+        : u". Branch kekal dalam repo."_s;
+    m_confirm = Confirmation::open(this, u"Buang worktree ini?"_s, wt.name + u" dalam "_s + wt.repoName + what,
+                                   u"Buang"_s, [this, wt] { m_hub.remove({wt}); });
     forgetWhenAnswered();
 }
 

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -517,11 +518,21 @@ void CategoryPageTest::rowsToggleRevealAndExclude()
     QVERIFY(!itemNamed(state, u"alpha.dmg"_s)->selected);
 
     QList<Opener::Launch> launched;
-    Opener::setLauncher([&](const Opener::Launch &l) { launched.append(l); });
+    Opener::setLauncher([&](const Opener::Launch &l) { launched.append(l); return true; });
     std::unique_ptr<QMenu> menu(list->menuFor(2, nullptr));
     menu->findChild<QAction *>(u"reveal"_s)->trigger();
     QCOMPARE(launched.size(), 1);
     QVERIFY(launched.first().args.join(u' ').contains(u"Downloads"_s));
+    QVERIFY(!page.findChild<QMessageBox *>(u"revealFailed"_s));
+    // Nothing could show it: the window says so instead of staying silent.
+    Opener::setLauncher([](const Opener::Launch &) { return false; });
+    menu->findChild<QAction *>(u"reveal"_s)->trigger();
+    QMessageBox *alert = page.findChild<QMessageBox *>(u"revealFailed"_s);
+    QVERIFY(alert);
+    QTRY_VERIFY(alert->isVisible());
+    QCOMPARE(alert->text(), u"Tak dapat buka pengurus fail"_s);
+    QCOMPARE(alert->informativeText(), u"Tiada pengurus fail yang dapat tunjuk "_s + home(u"Downloads/alpha.dmg"_s) + u'.');
+    alert->buttons().first()->click();
 
     const QString alpha = home(u"Downloads/alpha.dmg"_s);
     menu->findChild<QAction *>(u"exclude"_s)->trigger();

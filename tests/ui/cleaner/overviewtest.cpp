@@ -104,6 +104,7 @@ private slots:
     void lastScanLine();
     void cardOpensItsCategory();
     void scanButtonStartsScan();
+    void cleanPillTakesClickRightAfterScan();
     void redrawsOnlyForWhatItReads();
     void english();
     void diskPercent_data();
@@ -257,6 +258,31 @@ void OverviewTest::scanButtonStartsScan()
     QCOMPARE(f.text("headline"), before);
     QCOMPARE(f.text("subline"), u"Mengemas kini di latar. Hasil scan terakhir dipaparkan dulu."_s);
     QTRY_VERIFY_WITH_TIMEOUT(!f.state->scanning(), 60000);
+}
+
+void OverviewTest::cleanPillTakesClickRightAfterScan()
+{
+    TempHome home({u"Library/Caches/app/blob=25000000"_s});   // a cache the rescan finds and selects
+    saveScan(home);
+    Fixture f;
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    QTest::mouseClick(f.pill("rescanPill"), Qt::LeftButton);
+    QTRY_VERIFY(f.shown("scanProgress"));
+
+    // The user aims at the Clean pill where the page first shows it after the scan...
+    PillButton *clean = f.pill("cleanPill");
+    std::optional<QPoint> aim;
+    connect(&f.page, &OverviewPage::refreshed, this, [&] {
+        if (!aim && !f.state->scanning())
+            aim = clean->mapTo(&f.page, clean->rect().center());
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(aim.has_value(), 60000);
+    QVERIFY(clean->isEnabled());
+    // ...and the click comes a moment later, through the window as a real one does.
+    QTest::qWait(50);
+    QTest::mouseClick(f.page.windowHandle(), Qt::LeftButton, {}, *aim);
+    QTRY_VERIFY(f.state->pending().has_value());
 }
 
 void OverviewTest::redrawsOnlyForWhatItReads()

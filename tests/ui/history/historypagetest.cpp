@@ -76,7 +76,8 @@ struct Fixture {
         page = std::make_unique<HistoryPage>(env);
         page->resize(827, 760);
         page->show();
-        QTRY_VERIFY(history.loaded() && !page->model().firstLoad());
+        // Ten thousand entries read in the background: slow under the sanitizers on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(history.loaded() && !page->model().firstLoad(), 60000);
     }
     template <typename T>
     T *find(const QString &name) const

@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -271,8 +272,8 @@ void BuildsPageTest::openers()
     hosted.remoteURL = u"https://github.com/kedai/app"_s;
     Fixture f({local, hosted});
     QList<Opener::Launch> launched;
-    Opener::setLauncher([&](const Opener::Launch &l) { launched << l; });
-    Opener::setFinder([](const QString &name) { return u"/usr/bin/"_s + name; });
+    Opener::setLauncher([&](const Opener::Launch &l) { launched << l; return true; });
+    Opener::setFinder([](const QString &name) -> QString { return u"/usr/bin/"_s + name; });
     BuildsPage page(*f.env);
 
     BuildCard *noRemote = page.cards().at(0);
@@ -293,6 +294,10 @@ void BuildsPageTest::openers()
     button(card, u"finderButton"_s)->click();
     QCOMPARE(launched.size(), 3);
     QVERIFY(launched.last().args.value(0).endsWith(u"/code"_s));   // the folder that holds it
+    QVERIFY(!page.findChild<QMessageBox *>(u"revealFailed"_s));
+    Opener::setLauncher([](const Opener::Launch &) { return false; });
+    button(card, u"finderButton"_s)->click();
+    QVERIFY(page.findChild<QMessageBox *>(u"revealFailed"_s));   // nothing could show it: said so
 
     QCOMPARE(f.hub->apps().at(1), hosted);   // opening changes nothing
 }

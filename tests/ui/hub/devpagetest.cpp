@@ -1,5 +1,6 @@
 // The developer page: the low-disk rule, Docker's three states from a fake docker, and the
 // simulators, emulators and AVDs with the shut-down button.
+#include "SearchPath.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -46,19 +47,21 @@ struct Fixture {
     explicit Fixture(const QStringList &tree = {})
         : home(tree)
     {
-        // No tool of this machine answers: every docker path is missing unless a test fakes one.
+        // No tool of this machine answers: every docker path is missing and PATH holds none,
+        // unless a test fakes one.
         for (const QString &tool : s_dockers)
             Shell::setOverride(tool, home(u"missing/docker"_s));
+        useSearchPath(home, u"path"_s);
         state.start();
     }
 
-    // `docker` answers `ps` with `listing` and `status`; `xcrun` lists `booted` running simulators
-    // and writes what it was asked into "xcrun.log".
-    void fakeTools(std::optional<QPair<QByteArray, int>> docker, int booted)
+    // `docker` (at its first known path, or on PATH) answers `ps` with `listing` and `status`;
+    // `xcrun` lists `booted` running simulators and writes what it was asked into "xcrun.log".
+    void fakeTools(std::optional<QPair<QByteArray, int>> docker, int booted, bool dockerOnPath = false)
     {
         if (docker)
-            fakeTool(home(u"bin"_s), s_dockers.first(),
-                     "cat <<'CANNED'\n" + docker->first + "\nCANNED\nexit " + QByteArray::number(docker->second) + "\n");
+            fakeTool(home(dockerOnPath ? u"path"_s : u"bin"_s), dockerOnPath ? home(u"path/docker"_s) : s_dockers.first(),
+                     "/bin/cat <<'CANNED'\n" + docker->first + "\nCANNED\nexit " + QByteArray::number(docker->second) + "\n");
         QByteArray list;
         for (int i = 0; i < booted; ++i)
             list += "    iPhone " + QByteArray::number(i) + " (0000-" + QByteArray::number(i) + ") (Booted)\n";
@@ -155,7 +158,7 @@ void DevPageTest::openCleaner()
     f.free = GB;
     f.state.refreshDisk();
     QList<Opener::Launch> launched;
-    Opener::setLauncher([&](const Opener::Launch &l) { launched << l; });
+    Opener::setLauncher([&](const Opener::Launch &l) { launched << l; return true; });
     f.state.setSelection({Selection::Dev, {}});
     DevPage page(f.env);
     page.findChild<QAbstractButton *>(u"openCleaner"_s)->click();
@@ -170,13 +173,19 @@ void DevPageTest::docker_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("shown");        // DevPage::DockerShown
     QTest::addColumn<QString>("containers");
-    QTest::newRow("not installed") << false << QByteArray() << 0 << int(DevPage::DockerShown::Missing) << QString();
+    QTest::addColumn<bool>("onPath");      // the fake docker is on PATH, not at a known path
+    QTest::newRow("not installed") << false << QByteArray() << 0 << int(DevPage::DockerShown::Missing) << QString() << false;
     QTest::newRow("stopped") << true << QByteArray("Cannot connect to the Docker daemon") << 1
-                             << int(DevPage::DockerShown::Stopped) << QString();
+                             << int(DevPage::DockerShown::Stopped) << QString() << false;
     QTest::newRow("running, no containers") << true << QByteArray() << 0 << int(DevPage::DockerShown::Running)
-                                            << u"0 container aktif, 0 kesemuanya."_s;
+                                            << u"0 container aktif, 0 kesemuanya."_s << false;
     QTest::newRow("running") << true << QByteArray("Up 3 hours\nExited (0) 2 days ago\nUp 5 minutes") << 0
-                             << int(DevPage::DockerShown::Running) << u"2 container aktif, 3 kesemuanya."_s;
+                             << int(DevPage::DockerShown::Running) << u"2 container aktif, 3 kesemuanya."_s << false;
+#ifndef Q_OS_MACOS
+    // Debian's docker.io: /usr/bin/docker, found on PATH.
+    QTest::newRow("running, on PATH") << true << QByteArray("Up 3 hours") << 0 << int(DevPage::DockerShown::Running)
+                                      << u"1 container aktif, 1 kesemuanya."_s << true;
+#endif
 }
 
 void DevPageTest::docker()
@@ -186,9 +195,10 @@ void DevPageTest::docker()
     QFETCH(int, status);
     QFETCH(int, shown);
     QFETCH(QString, containers);
+    QFETCH(bool, onPath);
     Fixture f;
     // One running simulator in every row, so that each refresh has something to report.
-    f.fakeTools(installed ? std::optional(qMakePair(listing, status)) : std::nullopt, 1);
+    f.fakeTools(installed ? std::optional(qMakePair(listing, status)) : std::nullopt, 1, onPath);
     DevPage page(f.env);
     f.refreshLive();
     QCOMPARE(int(page.dockerShown()), shown);
@@ -200,8 +210,8 @@ void DevPageTest::docker()
 
     if (shown == int(DevPage::DockerShown::Stopped)) {
         QList<Opener::Launch> launched;
-        Opener::setLauncher([&](const Opener::Launch &l) { launched << l; });
-        Opener::setFinder([](const QString &name) { return u"/usr/bin/"_s + name; });
+        Opener::setLauncher([&](const Opener::Launch &l) { launched << l; return true; });
+        Opener::setFinder([](const QString &name) -> QString { return u"/usr/bin/"_s + name; });
         page.findChild<QAbstractButton *>(u"openDocker"_s)->click();
         QCOMPARE(launched.size(), 1);
 #ifdef Q_OS_MACOS

@@ -512,10 +512,14 @@ void SimulatorsPageTest::render()
         if (!dir.isEmpty())
             QVERIFY(image.save(stem + suffix + u".png"_s));
     };
-    QVERIFY(sims.loading());   // the first visit loads
-    page->refresh();           // its result arrives on a later turn of the loop
-    QCOMPARE(currentState(*page), u"loading"_s);
-    shot(u"-loading"_s);
+    // The first visit loads. Without the tool the load is refused before any process starts, so
+    // it may be over already; with the fake tool it is still running.
+    QVERIFY(sims.loading() || !withTool);
+    if (sims.loading()) {
+        page->refresh();   // its result arrives on a later turn of the loop
+        QCOMPARE(currentState(*page), u"loading"_s);
+        shot(u"-loading"_s);
+    }
     waitIdle(sims);
     if (withTool) {
         // An action running, then its result on the bar.

@@ -192,6 +192,7 @@ private slots:
     void removeInBulk();
     void removeOne();
     void neverTouch();
+    void lockedAndDetached();
     void openers();
     void render_data();
     void render();
@@ -522,13 +523,66 @@ void WorktreesPageTest::neverTouch()
     QCOMPARE(bulkButton(page)->title(), u"Buang 2 yang dah merge"_s);
 }
 
+// A worktree git has locked is never offered for removal and says why; a detached one with
+// commits only it holds needs attention; a detached one's confirmation speaks of no branch.
+void WorktreesPageTest::lockedAndDetached()
+{
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"shop"_s);
+    git.commit(u"shop"_s, u"a.txt"_s);
+    git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"kept"_s, home(u"trees/kept"_s)});
+    git(u"shop"_s, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the backup disk"_s, home(u"trees/kept"_s)});
+    git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"trees/lost"_s)});
+    git.commit(u"trees/lost"_s, u"b.txt"_s, 1700000100);
+    git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"trees/at-main"_s)});
+    QVERIFY(git.ok());
+    HubState hub(nullptr, 0);
+    hub.loadWorktrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT(), 30000);
+    QCOMPARE(hub.worktrees().size(), 3);
+    QCOMPARE(names(hub.safeWorktrees()), QStringList{u"at-main"_s});
+    QCOMPARE(hub.attentionCount(), 1);
+
+    for (const QString &lang : {u"ms"_s, u"en"_s}) {
+        Lang::shared().setCodeForRun(lang);
+        const bool en = lang == u"en"_s;
+        WorktreesPage page(hub);
+        page.show();
+        QCOMPARE(names(page.bulk()), QStringList{u"at-main"_s});
+        QCOMPARE(chipCounts(page), (QList<int>{3, 1, 2, 0}));
+
+        WorktreeRow *kept = row(page, home(u"trees/kept"_s));
+        QCOMPARE(kept->statusIcon(), u"checkmark.circle.fill"_s);
+        QCOMPARE(kept->detailText(), en ? u"shop · kept · merged · locked by git: on the backup disk"_s
+                                        : u"shop · kept · dah merge · dikunci oleh git: on the backup disk"_s);
+        QVERIFY(!kept->removeButton()->isEnabled());
+        QCOMPARE(kept->removeButton()->help(), u"Dikunci oleh git, tak boleh dibuang"_s);
+        kept->removeButton()->click();
+        QVERIFY(!page.confirmation());
+
+        WorktreeRow *lost = row(page, home(u"trees/lost"_s));
+        QCOMPARE(lost->statusIcon(), u"exclamationmark.triangle.fill"_s);
+        QCOMPARE(lost->detailText(), en ? u"shop · detached · 1 unpushed commit"_s : u"shop · detached · 1 commit belum push"_s);
+        QVERIFY(!lost->removeButton()->isEnabled());
+
+        row(page, home(u"trees/at-main"_s))->removeButton()->click();
+        QVERIFY(page.confirmation());
+        QCOMPARE(page.confirmation()->informativeText(),
+                 en ? u"at-main in shop. Its HEAD is detached, so no branch stays; all its commits are on other branches or remotes."_s
+                    : u"at-main dalam shop. HEAD terlepas, jadi tiada branch yang kekal; semua commit-nya ada pada branch lain atau remote."_s);
+        answer(page, false);
+    }
+    QVERIFY(!hub.busy());
+}
+
 void WorktreesPageTest::openers()
 {
     WorktreeFixture f;
     HubState &hub = f.hub;
     f.load(hub);
     QList<Opener::Launch> launches;
-    Opener::setLauncher([&](const Opener::Launch &l) { launches.append(l); });
+    Opener::setLauncher([&](const Opener::Launch &l) { launches.append(l); return true; });
     const QString path = f.home(u"trees/shop-open"_s);
 
     // No editor: the button is disabled on every row.
@@ -557,6 +611,16 @@ void WorktreesPageTest::openers()
     QCOMPARE(launches[1].args.last(), path);
     QVERIFY(launches[1].program.endsWith(u"code"_s) || launches[1].args.contains(u"-a"_s));
     QVERIFY(launches[2].args.join(u' ').contains(u"trees"_s));
+    QVERIFY(!page.findChild<QMessageBox *>(u"revealFailed"_s));
+
+    // Nothing could show the folder: the page says so, in the interface language.
+    Lang::shared().setCodeForRun(u"en"_s);
+    Opener::setLauncher([](const Opener::Launch &) { return false; });
+    r->revealButton()->click();
+    QMessageBox *alert = page.findChild<QMessageBox *>(u"revealFailed"_s);
+    QVERIFY(alert);
+    QCOMPARE(alert->windowTitle(), u"Couldn't open the file manager"_s);
+    QCOMPARE(alert->informativeText(), u"No file manager could show "_s + path + u'.');
 }
 
 void WorktreesPageTest::render_data()

@@ -425,7 +425,7 @@ void SettingsPageTest::historyAndAbout()
     QCOMPARE(f.state.selection().kind, Selection::History);
 
     QList<Opener::Launch> opened;
-    Opener::setLauncher([&opened](const Opener::Launch &l) { opened.append(l); });
+    Opener::setLauncher([&opened](const Opener::Launch &l) { opened.append(l); return true; });
     const QList<LinkButton *> links = f.page->findChildren<LinkButton *>();
     QCOMPARE(links.size(), 5);
     for (LinkButton *link : links)
