@@ -7,7 +7,10 @@
 #include "engine/ScanRun.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSet>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <cstdio>
 
@@ -99,15 +102,46 @@ int run(const QStringList &args)
     for (const CleanCategory &c : std::as_const(categories))
         if (c.id != CategoryId::big || big)
             ids.append(c.id);
-    QElapsedTimer clock;
-    clock.start();
-    ScanRun().runInOrder(ids, [&](const QString &id, QList<CleanItem> items) {
-        print(u"   masa "_s + id + u": "_s + QString::number(double(clock.nsecsElapsed()) / 1e9, 'f', 1) + u" saat"_s);
+
+    // The categories run at once, as in the window, so the run lasts as long as its slowest
+    // category instead of all of them added up; each line still gives that category's own time,
+    // in catalogue order, printed as soon as the categories before it have ended.
+    struct Result {
+        bool done = false;
+        double seconds = 0;
+        QList<CleanItem> items;
+    };
+    QList<Result> results(ids.size());
+    QMutex lock;
+    QWaitCondition ended;
+    const ScanRun scanRun;
+    QThreadPool pool;
+    pool.setMaxThreadCount(int(ids.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        pool.start([&, i] {
+            QElapsedTimer clock;
+            clock.start();
+            QList<CleanItem> items = scanRun.scan(ids.at(i));
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            QMutexLocker locker(&lock);
+            results[i] = {true, seconds, std::move(items)};
+            ended.wakeAll();
+        });
+    }
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Result result;
+        {
+            QMutexLocker locker(&lock);
+            while (!results.at(i).done)
+                ended.wait(&lock);
+            result = std::move(results[i]);
+        }
+        print(u"   masa "_s + ids.at(i) + u": "_s + QString::number(result.seconds, 'f', 1) + u" saat"_s);
         for (CleanCategory &c : categories)
-            if (c.id == id)
-                c.items = std::move(items);
-        clock.restart();
-    });
+            if (c.id == ids.at(i))
+                c.items = std::move(result.items);
+    }
+    pool.waitForDone();
     for (const QString &line : report(categories, args.contains(u"--all"_s)))
         print(line);
     return 0;

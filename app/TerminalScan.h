@@ -7,8 +7,8 @@
 /// The --scan mode: the whole cleaner engine without the interface, reported as plain lines.
 namespace TerminalScan {
 
-/// Scans every category in catalogue order ("big" only with --big), printing one timing line
-/// each, then prints the report (--all lists up to 500 items per category instead of 4).
+/// Scans every category ("big" only with --big) all at once, printing one timing line each in
+/// catalogue order, then prints the report (--all lists up to 500 items per category instead of 4).
 /// Nothing is saved or cleaned. Returns the exit status.
 int run(const QStringList &args);
 

@@ -30,12 +30,12 @@
 #include "hub/HubSnapshot.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/MainWindow.h"
-#include "ui/Palette.h"
 #include "ui/Pages.h"
 #include "ui/Sections.h"
 #include "ui/TidraApp.h"
-#include "ui/ThemedBackground.h"
+#include "ui/kit/Palette.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/ThemedBackground.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,11 @@
 // home (see tidra_makehome): cold (empty size cache) and warm (the cache the cold run left),
 // side by side with `du -sk` over the folders the scan measures and with gdu over the whole home
 // when gdu is installed. The runs are interleaved round by round; it prints medians, ratios and
-// peak memory, and checks every size the scan measured against `du -sk`.
+// peak memory, checks every size the scan measured against `du -sk` and every worktree's state
+// against git asked one command at a time. Several homes (the plain one, the worktree-heavy one
+// of `tidra_makehome --repos`) are measured one after another.
 //
-//   tidra_scanbench <home> [--rounds N] [--tidra PATH] [--drop-caches]
+//   tidra_scanbench <home>... [--rounds N] [--tidra PATH] [--drop-caches]
 //
 // --tidra defaults to the tidra binary of the same build. --drop-caches empties the kernel's
 // page and inode caches before every timed run (root only); without it one untimed pass of each
@@ -13,8 +15,11 @@
 #include "engine/AppSupport.h"
 #include "engine/Catalog.h"
 #include "engine/DiskUsage.h"
+#include "engine/Git.h"
 #include "engine/ScanRun.h"
+#include "engine/Scanner.h"
 #include "engine/Shell.h"
+#include "engine/SizeCache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -137,12 +142,57 @@ std::optional<qint64> duBytes(const QString &path)
     return r.out.left(tab).toLongLong() * 1024;
 }
 
+// A worktree's detail as the single git commands give it, the way the worktree category's rules
+// read them, against which the category's fewer runs are checked.
+QString detailAskedOneByOne(const QString &repo, const QString &worktree)
+{
+    std::optional<QString> base;
+    for (const QString &candidate : {u"main"_s, u"master"_s}) {
+        if (Git::run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}).status == 0) {
+            base = candidate;
+            break;
+        }
+    }
+    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
+    const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
+    const QString branch = head.out.trimmed();
+    const qsizetype changed = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts).size();
+    bool merged = false;
+    int unpushed = 0;
+    if (valid && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0) {
+        merged = true;
+    } else if (valid) {
+        // A detached HEAD's commits count when no branch and no remote-tracking branch holds them.
+        const QStringList args = branch == u"HEAD"_s
+            ? QStringList{u"rev-list"_s, u"--count"_s, u"HEAD"_s, u"--not"_s, u"--branches"_s, u"--remotes"_s}
+            : QStringList{u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s};
+        const Shell::Result ahead = Git::run(worktree, args);
+        unpushed = ahead.status == 0 ? ahead.out.trimmed().toInt() : 0;
+    }
+    // git's listing says whether it has locked the worktree, and why.
+    std::optional<QString> locked;
+    for (const Git::LinkedWorktree &linked : Git::worktreeList(repo)) {
+        if (linked.path == worktree)
+            locked = linked.locked;
+    }
+    const QString text = !valid ? u"Bukan worktree git yang sah"_s
+        : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
+        : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
+        : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
+        : merged                ? u"Dah merge, bersih"_s
+                                : u"Belum merge, bersih"_s;
+    const QString sep = u" \u00B7 "_s;
+    return repo.section(u'/', -1) + sep + (branch == u"HEAD"_s ? u"detached"_s : branch) + sep + text;
+}
+
 QString mb(long kib)
 {
     return QString::number(double(kib) / 1024, 'f', 1) + u" MB"_s;
 }
 
 }
+
+int benchHome(const QString &home, int rounds, const QString &tidra);
 
 int main(int argc, char **argv)
 {
@@ -159,14 +209,23 @@ int main(int argc, char **argv)
         args.remove(i, 2);
     }
     s_dropCaches = args.removeAll(u"--drop-caches"_s) > 0;
-    if (args.size() != 1 || !QFileInfo(args.first()).isDir() || !QFileInfo(tidra).isExecutable()) {
-        std::fprintf(stderr, "usage: tidra_scanbench <home> [--rounds N] [--tidra PATH] [--drop-caches]\n");
+    const bool homesOk = !args.isEmpty() && std::all_of(args.cbegin(), args.cend(), [](const QString &h) { return QFileInfo(h).isDir(); });
+    if (!homesOk || !QFileInfo(tidra).isExecutable()) {
+        std::fprintf(stderr, "usage: tidra_scanbench <home>... [--rounds N] [--tidra PATH] [--drop-caches]\n");
         return 2;
     }
-    const QString home = QDir(args.first()).absolutePath();
+    int status = 0;
+    for (const QString &home : std::as_const(args))
+        status = std::max(status, benchHome(QDir(home).absolutePath(), rounds, tidra));
+    return status;
+}
+
+int benchHome(const QString &home, int rounds, const QString &tidra)
+{
     qputenv("HOME", QFile::encodeName(home));
     QTemporaryDir data;   // the scan's size cache lives here, never in the user's own folder
     AppSupport::setOverride(data.path() + u"/inproc"_s);
+    SizeCache::reset();   // read from the new folder: the paths found must all be measured
     const QStringList env{u"HOME="_s + home, u"XDG_DATA_HOME="_s + data.path(), u"XDG_CONFIG_HOME="_s + data.path(),
                           u"XDG_CACHE_HOME="_s + data.path(), u"QT_QPA_PLATFORM=offscreen"_s};
     const QString sizeCache = data.path() + u"/Tidra/size-cache.json"_s;
@@ -243,6 +302,16 @@ int main(int argc, char **argv)
         }
     }
 
+    // Every worktree's state against git asked one command at a time.
+    const QList<CleanItem> worktrees = Scanner::worktrees();
+    int worktreesDiffer = 0;
+    for (const CleanItem &item : worktrees) {
+        if (item.detail != detailAskedOneByOne(item.action.repo, item.path)) {
+            ++worktreesDiffer;
+            std::printf("  worktree differs from git: %s: %s\n", qPrintable(item.path), qPrintable(item.detail));
+        }
+    }
+
     const double d = median(du), g = median(gduTimes), c = median(coldTimes), w = median(warmTimes);
     std::printf("median of %d interleaved rounds%s\n", rounds, s_dropCaches ? ", kernel caches dropped before each run" : "");
     std::printf("  du -sk, one run per measured path      %8.3f s\n", d);
@@ -256,5 +325,7 @@ int main(int argc, char **argv)
         std::printf("   cold / gdu %.2f   warm / gdu %.2f", c / g, w / g);
     std::printf("\n  sizes equal to du -sk: %d of %d (%lld also from the scan's own cache)\n", checked - differ, checked,
                 static_cast<long long>(cached.size()));
-    return differ == 0 && scansOk ? 0 : 1;
+    std::printf("  worktree states equal to git's: %lld of %lld\n", static_cast<long long>(worktrees.size() - worktreesDiffer),
+                static_cast<long long>(worktrees.size()));
+    return differ == 0 && worktreesDiffer == 0 && scansOk ? 0 : 1;
 }

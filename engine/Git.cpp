@@ -104,6 +104,75 @@ QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop)
     return paths;
 }
 
+bool Status::hasCommit() const
+{
+    return status == 0 && !oid.isEmpty() && oid != u"(initial)"_s;
+}
+
+Status status(const QString &worktree, const std::atomic<bool> *stop)
+{
+    // --ahead-behind: the count is what rev-list would give, whatever status.aheadBehind says.
+    // --no-optional-locks: a scan only looks; it neither rewrites the index nor holds its lock
+    // while the user's own git commands run.
+    const Shell::Result r = run(worktree, {u"--no-optional-locks"_s, u"status"_s, u"--porcelain=v2"_s, u"--branch"_s,
+                                           u"--ahead-behind"_s}, stop);
+    Status s;
+    s.status = r.status;
+    for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(u"# "_s)) {
+            ++s.changed;
+        } else if (line.startsWith(u"# branch.oid "_s)) {
+            s.oid = line.mid(13).toString();
+        } else if (line.startsWith(u"# branch.head "_s)) {
+            s.head = line.mid(14).toString();
+        } else if (line.startsWith(u"# branch.ab +"_s)) {
+            // "+A -B"; "+? -?" when git did not count, which leaves the count unknown.
+            bool ok = false;
+            const qint64 ahead = line.mid(13).split(u' ').first().toLongLong(&ok);
+            if (ok)
+                s.ahead = ahead;
+        }
+    }
+    return s;
+}
+
+QHash<QString, QString> branchNames(const QString &repo, const std::atomic<bool> *stop)
+{
+    // refname:short shortens as rev-parse --abbrev-ref does, ambiguous names included.
+    const Shell::Result r = run(repo, {u"for-each-ref"_s, u"--format=%(refname)%09%(refname:short)"_s, u"refs/heads/"_s}, stop);
+    QHash<QString, QString> names;
+    if (r.status != 0)
+        return names;
+    for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab > 0)
+            names.insert(line.left(tab).toString(), line.mid(tab + 1).toString());
+    }
+    return names;
+}
+
+Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop)
+{
+    for (const QString &candidate : {u"main"_s, u"master"_s}) {
+        // It fails exactly when the name is no commit; then rev-parse tells a name that is no
+        // branch at all from one that names something else, which is still the default (and
+        // holds no branch, as merge-base would find).
+        const Shell::Result r = run(repo, {u"for-each-ref"_s, u"--merged="_s + candidate, u"--format=%(refname)"_s, u"refs/heads/"_s}, stop);
+        Merged merged;
+        if (r.status == 0) {
+            merged.base = candidate;
+            for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts))
+                merged.branches.insert(line.toString());
+            return merged;
+        }
+        if (run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}, stop).status == 0) {
+            merged.base = candidate;
+            return merged;
+        }
+    }
+    return {};
+}
+
 qint64 unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop)
 {
     const QStringList args = detached

@@ -2,6 +2,9 @@
 
 #include "engine/Shell.h"
 
+#include <QHash>
+#include <QSet>
+
 /// git as the scanners and the hub run it: the folder named with git's own "-C", errors discarded.
 namespace Git {
 
@@ -25,6 +28,32 @@ std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool
 QList<LinkedWorktree> worktreeList(const QString &repo, const std::atomic<bool> *stop = nullptr);
 /// The paths of `worktreeList`.
 QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop = nullptr);
+
+/// What one `git status --porcelain=v2 --branch` tells of a worktree: the answers of
+/// `rev-parse --abbrev-ref HEAD`, `status --porcelain` and `rev-list --count @{u}..HEAD` at once.
+struct Status {
+    int status = -1;               ///< git's exit status
+    QString oid;                   ///< HEAD's commit; "(initial)" on a branch without commits
+    QString head;                  ///< the branch's name, or "(detached)"
+    std::optional<qint64> ahead;   ///< commits its upstream lacks, when it has an upstream git can reach
+    int changed = 0;               ///< the lines `status --porcelain` prints: changed, unmerged, untracked
+    /// git answered, and HEAD names a commit.
+    bool hasCommit() const;
+};
+Status status(const QString &worktree, const std::atomic<bool> *stop = nullptr);
+
+/// The name `rev-parse --abbrev-ref` gives each local branch ("main", or "heads/v1" when a tag v1
+/// exists too), by full name ("refs/heads/main"). Empty when git fails.
+QHash<QString, QString> branchNames(const QString &repo, const std::atomic<bool> *stop = nullptr);
+
+/// The repository's default branch ("main", else "master", as `defaultBranch` finds it) and the
+/// full names of the local branches whose tips its history holds (what `merge-base --is-ancestor`
+/// answers for each), asked of git once for all of them.
+struct Merged {
+    std::optional<QString> base;
+    QSet<QString> branches;
+};
+Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop = nullptr);
 /// The commits that removing the worktree would put at risk. On a branch: those its upstream lacks,
 /// none without an upstream (the branch stays and keeps them). On a detached HEAD (`detached`):
 /// those that no local branch and no remote-tracking branch reaches, which nothing would hold once

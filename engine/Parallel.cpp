@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <memory>
 
 namespace Parallel {
@@ -72,6 +73,53 @@ void forEach(qsizetype n, const std::function<void(qsizetype)> &body)
     QMutexLocker locker(&loop->lock);
     while (loop->done < n)
         loop->allDone.wait(&loop->lock);
+}
+
+struct Jobs::State {
+    QMutex lock;
+    QWaitCondition changed;
+    std::deque<std::function<void()>> queue;
+    qsizetype unfinished = 0;   // queued or running
+
+    void work()
+    {
+        QMutexLocker locker(&lock);
+        for (;;) {
+            while (queue.empty() && unfinished > 0)
+                changed.wait(&lock);
+            if (queue.empty())
+                return;
+            std::function<void()> job = std::move(queue.front());
+            queue.pop_front();
+            locker.unlock();
+            job();
+            job = nullptr;
+            locker.relock();
+            if (--unfinished == 0)
+                changed.wakeAll();
+        }
+    }
+};
+
+Jobs::Jobs()
+    : m_state(std::make_unique<State>())
+{
+}
+
+Jobs::~Jobs() = default;
+
+void Jobs::add(std::function<void()> job)
+{
+    QMutexLocker locker(&m_state->lock);
+    m_state->queue.push_back(std::move(job));
+    ++m_state->unfinished;
+    m_state->changed.wakeOne();
+}
+
+void Jobs::run(int width)
+{
+    // Every worker returns only once nothing is queued or running, so none outlives this call.
+    forEach(std::max(1, width), [this](qsizetype) { m_state->work(); });
 }
 
 }

@@ -46,12 +46,6 @@ QList<CleanItem> ScanRun::scan(const QString &id) const
     return items;
 }
 
-void ScanRun::runInOrder(const QStringList &ids, const Sink &sink) const
-{
-    for (const QString &id : ids)
-        sink(id, scan(id));
-}
-
 void ScanRun::runAtOnce(const QStringList &ids, QThreadPool &pool, Sink sink, bool lowPriority)
 {
     const std::shared_ptr<ScanRun> self = shared_from_this();
@@ -69,24 +63,42 @@ void ScanRun::runAtOnce(const QStringList &ids, QThreadPool &pool, Sink sink, bo
 
 SizeMap ScanRun::sizes(const QStringList &paths) const
 {
+    // Categories run at once and some ask for the same folder (the Yarn cache, a worktree that is
+    // also a home folder): the first to ask walks it, the others wait for its figure.
     SizeMap result;
-    QStringList missing;
+    QStringList mine, theirs;
     {
         QMutexLocker locker(&m_lock);
         for (const QString &path : paths) {
-            const auto it = m_measured.constFind(path);
-            if (it != m_measured.cend())
+            if (const auto it = m_measured.constFind(path); it != m_measured.cend())
                 result.insert(path, *it);
-            else
-                missing.append(path);
+            else if (m_measuring.contains(path))
+                theirs.append(path);   // also a path given twice here: mine are done before theirs
+            else {
+                m_measuring.insert(path);
+                mine.append(path);
+            }
         }
     }
-    if (missing.isEmpty())
-        return result;
-    const SizeMap measured = Scanner::sizes(missing, stopFlag());
-    QMutexLocker locker(&m_lock);
-    m_measured.insert(measured);
-    result.insert(measured);
+    if (!mine.isEmpty()) {
+        const SizeMap measured = Scanner::sizes(mine, stopFlag());
+        QMutexLocker locker(&m_lock);
+        m_measured.insert(measured);
+        for (const QString &path : std::as_const(mine))
+            m_measuring.remove(path);
+        m_landed.wakeAll();
+        result.insert(measured);
+    }
+    if (!theirs.isEmpty()) {
+        QMutexLocker locker(&m_lock);
+        for (const QString &path : std::as_const(theirs)) {
+            while (m_measuring.contains(path))
+                m_landed.wait(&m_lock);
+            // Absent when it could not be measured (or the run stopped), as for the one that walked it.
+            if (const auto it = m_measured.constFind(path); it != m_measured.cend())
+                result.insert(path, *it);
+        }
+    }
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/SizeCache.h"
 
 #include <QMutex>
+#include <QSet>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -37,13 +39,12 @@ public:
 
     /// Called with each category's result as it ends.
     using Sink = std::function<void(const QString &id, QList<CleanItem> items)>;
-    /// Scans `ids` one after another on this thread (the terminal scan).
-    void runInOrder(const QStringList &ids, const Sink &sink) const;
     /// Scans `ids` all at once, one job each on `pool`, and returns at once; `sink` runs on the
     /// pool's threads. `lowPriority` lowers the jobs' threads (a background scan).
     void runAtOnce(const QStringList &ids, QThreadPool &pool, Sink sink, bool lowPriority);
 
-    /// Sizes measured now; a folder already measured in this run is not walked again.
+    /// Sizes measured now; a folder already measured in this run, or being measured for another
+    /// category at the moment, is not walked again.
     SizeMap sizes(const QStringList &paths) const;
     /// Sizes from the size cache where at most `maxAge` (else the run's age) seconds old, the
     /// rest measured and cached.
@@ -53,5 +54,7 @@ private:
     const double m_sizeMaxAge;
     std::atomic<bool> m_stop{false};
     mutable QMutex m_lock;
+    mutable QWaitCondition m_landed;   // a path left m_measuring
     mutable SizeMap m_measured;
+    mutable QSet<QString> m_measuring;   // being walked by one caller; the others wait for it
 };

@@ -4,9 +4,15 @@
 #include "engine/Git.h"
 #include "engine/Shell.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,57 +28,65 @@ bool isDir(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-// git's linked worktrees, written as the home folder is spelled (so a folder that holds one is
-// recognised, and locked, by every other category), then the agent folders not yet among them.
-QList<Git::LinkedWorktree> worktreesOf(const ScanRun &run, const QString &repo)
+// git's linked worktrees (`listed`, written as the home folder is spelled, so a folder that holds
+// one is recognised, and locked, by every other category), then the agent folders not yet among them.
+QStringList withAgentFolders(const QString &repo, const QStringList &listed)
 {
-    QList<Git::LinkedWorktree> found = Git::worktreeList(repo, run.stopFlag());
-    QStringList paths;
-    for (const Git::LinkedWorktree &wt : std::as_const(found))
-        paths.append(wt.path);
+    QStringList paths = listed;
     const QString agents = repo + u"/.claude/worktrees"_s;
     for (const QString &name : children(agents)) {
         const QString path = agents + u'/' + name;
         if (!name.startsWith(u'.') && isDir(path) && !paths.contains(path))
-            found.append({path, std::nullopt});
+            paths.append(path);
     }
-    return found;
+    return paths;
 }
 
-
-CleanItem itemFor(const ScanRun &run, const QString &repo, const Git::LinkedWorktree &listed,
-                  const std::optional<QString> &branch, qint64 size)
-{
-    const QString &worktree = listed.path;
-    const std::atomic<bool> *stop = run.stopFlag();
-    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, stop);
-    const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
-    const QString branchText = head.out.trimmed();
-
-    const QString status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}, stop).out;
-    const int uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
-
+// What git says of one worktree, and how it is shown.
+struct State {
+    bool valid = false;
+    QString branchText;   // as `rev-parse --abbrev-ref HEAD` prints it
+    int uncommitted = 0;
     bool merged = false;
     qint64 unpushed = 0;
-    if (valid) {
-        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop).status == 0)
-            merged = true;
-        else
-            unpushed = Git::unpushedCount(worktree, branchText == u"HEAD"_s, stop);
-    }
+};
 
+
+// Asks git one question at a time, as the rules name the commands: for folders that git's own
+// listing did not name, and for answers that the one status run could not give.
+State stateAsked(const ScanRun &run, const QString &worktree, const std::optional<QString> &branch)
+{
+    const std::atomic<bool> *stop = run.stopFlag();
+    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, stop);
+    State s;
+    s.valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
+    s.branchText = head.out.trimmed();
+    const QString status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}, stop).out;
+    s.uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
+    if (s.valid) {
+        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop).status == 0)
+            s.merged = true;
+        else
+            s.unpushed = Git::unpushedCount(worktree, s.branchText == u"HEAD"_s, stop);
+    }
+    return s;
+}
+
+CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, const std::optional<QString> &locked,
+                  qint64 size)
+{
     QString text;
     Safety safety = Safety::Locked;
-    if (!valid) {
+    if (!s.valid) {
         text = u"Bukan worktree git yang sah"_s;
-    } else if (uncommitted > 0) {
-        text = QString::number(uncommitted) + u" fail belum commit"_s;
-    } else if (unpushed > 0) {
-        text = QString::number(unpushed) + u" commit belum push"_s;
-    } else if (listed.locked) {
+    } else if (s.uncommitted > 0) {
+        text = QString::number(s.uncommitted) + u" fail belum commit"_s;
+    } else if (s.unpushed > 0) {
+        text = QString::number(s.unpushed) + u" commit belum push"_s;
+    } else if (locked) {
         // git refuses to remove it, so it is never offered, however settled it is.
-        text = listed.locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *listed.locked;
-    } else if (merged) {
+        text = locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked;
+    } else if (s.merged) {
         text = u"Dah merge, bersih"_s;
         safety = Safety::Safe;
     } else {
@@ -84,7 +98,7 @@ CleanItem itemFor(const ScanRun &run, const QString &repo, const Git::LinkedWork
     CleanItem item;
     item.name = worktree.section(u'/', -1);
     item.path = worktree;
-    item.detail = repo.section(u'/', -1) + sep + (branchText == u"HEAD"_s ? u"detached"_s : branchText) + sep + text;
+    item.detail = repo.section(u'/', -1) + sep + (s.branchText == u"HEAD"_s ? u"detached"_s : s.branchText) + sep + text;
     item.size = size;
     item.safety = safety;
     item.action = CleanAction::worktree(repo);
@@ -92,58 +106,235 @@ CleanItem itemFor(const ScanRun &run, const QString &repo, const Git::LinkedWork
     return item;
 }
 
+// One repository and what its jobs learnt of it.
+struct Repo {
+    QString path;
+    int index = 0;                   // in the home folder's listing
+    Git::Merged merged;
+    QHash<QString, QString> names;   // the short names of its branches, by full name
+    bool asked = false;              // the two jobs below have been started
+    int answersLeft = 2;             // merged and names
+};
+
+// A worktree, guessed from git's own records before the listing comes or named by the listing.
+struct Found {
+    Repo *repo = nullptr;
+    QString path;          // where its git runs run
+    QString shown;         // as the listing (or the agent folder) spells it
+    int order = -1;        // in its repository's list; -1 while no listing names it
+    bool listed = false;   // named by git's own listing, so its status speaks of this repository
+    std::optional<QString> locked;   // git has locked it: the reason, empty when none was given
+    bool statusDone = false;
+    bool stateQueued = false;
+    Git::Status status;
+    State state;
+};
+
+// The worktree folders that git's records in `repo` point back to (gitdir files): a guess that
+// lets their status runs start beside the listing, which alone decides what is a worktree.
+QStringList recordedWorktrees(const QString &repo)
+{
+    QStringList paths;
+    const QString admin = repo + u"/.git/worktrees"_s;
+    for (const QString &name : children(admin)) {
+        QFile gitdir(admin + u'/' + name + u"/gitdir"_s);
+        if (!gitdir.open(QIODevice::ReadOnly))
+            continue;
+        const QString dotGit = QString::fromUtf8(gitdir.read(4096)).trimmed();
+        if (dotGit.endsWith(u"/.git"_s) && isDir(dotGit.chopped(5)))
+            paths.append(dotGit.chopped(5));
+    }
+    return paths;
+}
+
+// The state from the worktree's one status run and its repository's answers; nothing when those
+// cannot tell exactly what the single commands would, which are then asked one by one.
+std::optional<State> stateFromStatus(const ScanRun &run, const Found &f)
+{
+    if (!f.listed || !f.status.hasCommit() || !QFileInfo::exists(f.shown + u"/.git"_s))
+        return std::nullopt;
+    State s;
+    s.valid = true;
+    s.uncommitted = f.status.changed;
+    const std::optional<QString> &base = f.repo->merged.base;
+    if (f.status.head == u"(detached)"_s) {
+        s.branchText = u"HEAD"_s;
+        // The commits that only this HEAD holds, unless the default branch holds them all.
+        s.merged = base
+            && Git::run(f.shown, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}, run.stopFlag()).status == 0;
+        if (!s.merged)
+            s.unpushed = Git::unpushedCount(f.shown, true, run.stopFlag());
+        return s;
+    }
+    const QString ref = u"refs/heads/"_s + f.status.head;
+    const auto name = f.repo->names.constFind(ref);
+    if (name == f.repo->names.cend())
+        return std::nullopt;   // a branch made since its repository was asked
+    s.branchText = *name;
+    s.merged = base && f.repo->merged.branches.contains(ref);
+    // Without an upstream git can reach, rev-list of @{u}..HEAD fails and counts nothing.
+    if (!s.merged)
+        s.unpushed = f.status.ahead.value_or(0);
+    return s;
+}
+
 }
 
 QList<CleanItem> worktrees(const ScanRun &run)
 {
     const QString h = home();
-
-    QStringList repos;
+    std::deque<Repo> repos;   // the jobs hold addresses into it
     for (const QString &name : children(h)) {
         if (name.startsWith(u'.') || skipTop().contains(name))
             continue;
         const QString repo = h + u'/' + name;
-        if (isDir(repo + u"/.git"_s))
-            repos.append(repo);
+        if (!isDir(repo + u"/.git"_s))
+            continue;
+        Repo &r = repos.emplace_back();
+        r.path = repo;
+        r.index = int(repos.size()) - 1;
     }
 
-    struct Found {
-        QString repo;
-        Git::LinkedWorktree worktree;
-    };
-    QList<Found> found;
-    QMutex foundLock;
-    Parallel::forEach(repos.size(), [&](qsizetype i) {
-        const QString &repo = repos.at(i);
-        if (run.stopped())
+    // git is asked as little and as early as it can be, everything at once: per repository its
+    // listing, its branches' short names and its merged branches; per worktree one status run,
+    // started at once for the worktrees git's records point to and as soon as the listing names
+    // any other. A worktree's state follows as soon as its own answers are in, and the sizes are
+    // measured beside the git runs; nothing waits for the slowest repository but the sizes.
+    const std::atomic<bool> *stop = run.stopFlag();
+    QMutex lock;               // guards everything below but each worktree's own `status` and `state`
+    std::deque<Found> found;   // stable addresses for the jobs
+    qsizetype listingsLeft = qsizetype(repos.size());
+    SizeMap sized;
+    Parallel::Jobs jobs;
+
+    auto maybeState = [&](Found *f) {   // with `lock` held
+        if (f->stateQueued || f->order < 0 || !f->statusDone || f->repo->answersLeft > 0)
             return;
-        const QList<Git::LinkedWorktree> worktrees = worktreesOf(run, repo);
-        QMutexLocker locker(&foundLock);
-        for (const Git::LinkedWorktree &wt : worktrees)
-            found.append({repo, wt});
-    });
-    if (found.isEmpty())
+        f->stateQueued = true;
+        jobs.add([&run, f] {
+            if (run.stopped())
+                return;
+            const std::optional<State> fromStatus = stateFromStatus(run, *f);
+            f->state = fromStatus ? *fromStatus : stateAsked(run, f->shown, f->repo->merged.base);
+        });
+    };
+    auto askStatus = [&](Found *f) {   // with `lock` held
+        jobs.add([&, f] {
+            Git::Status status = run.stopped() ? Git::Status() : Git::status(f->path, stop);
+            QMutexLocker locker(&lock);
+            f->status = std::move(status);
+            f->statusDone = true;
+            maybeState(f);
+        });
+    };
+    auto askRepo = [&](Repo *r) {   // with `lock` held
+        if (std::exchange(r->asked, true))
+            return;
+        auto answered = [&, r] {   // with `lock` held
+            if (--r->answersLeft == 0)
+                for (Found &f : found)
+                    if (f.repo == r)
+                        maybeState(&f);
+        };
+        jobs.add([&, r, answered] {
+            Git::Merged merged = run.stopped() ? Git::Merged() : Git::mergedBranches(r->path, stop);
+            QMutexLocker locker(&lock);
+            r->merged = std::move(merged);
+            answered();
+        });
+        jobs.add([&, r, answered] {
+            QHash<QString, QString> names = run.stopped() ? QHash<QString, QString>() : Git::branchNames(r->path, stop);
+            QMutexLocker locker(&lock);
+            r->names = std::move(names);
+            answered();
+        });
+    };
+    auto onListing = [&](Repo *r, const QList<Git::LinkedWorktree> &listing, const QStringList &paths) {   // with `lock` held
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString &path = paths.at(i);
+            // A guess names the same folder, perhaps spelled otherwise (through a link).
+            Found *f = nullptr;
+            QString canonical;
+            for (Found &g : found) {
+                if (g.repo != r || g.order >= 0)
+                    continue;
+                if (g.path != path && canonical.isNull())
+                    canonical = QFileInfo(path).canonicalFilePath();
+                if (g.path == path || (!canonical.isEmpty() && QFileInfo(g.path).canonicalFilePath() == canonical)) {
+                    f = &g;
+                    break;
+                }
+            }
+            const bool guessed = f;
+            if (!f) {
+                f = &found.emplace_back();
+                f->repo = r;
+                f->path = path;
+            }
+            f->shown = path;
+            f->order = int(i);
+            const auto entry = std::find_if(listing.cbegin(), listing.cend(), [&](const Git::LinkedWorktree &wt) { return wt.path == path; });
+            f->listed = entry != listing.cend();
+            if (f->listed)
+                f->locked = entry->locked;
+            if (!f->listed)
+                f->statusDone = true;   // asked one by one
+            else if (!guessed)
+                askStatus(f);
+            maybeState(f);
+        }
+        if (!paths.isEmpty())
+            askRepo(r);
+        if (--listingsLeft == 0) {
+            QStringList all;
+            for (const Found &f : found)
+                if (f.order >= 0)
+                    all.append(f.shown);
+            if (!all.isEmpty())
+                jobs.add([&run, &sized, all] { sized = run.cachedSizes(all, worktreeSizeMaxAge); });
+        }
+    };
+
+    {
+        QMutexLocker locker(&lock);
+        for (Repo &repo : repos) {
+            const QStringList guesses = recordedWorktrees(repo.path);
+            for (const QString &path : guesses) {
+                Found &f = found.emplace_back();
+                f.repo = &repo;
+                f.path = path;
+                askStatus(&f);
+            }
+            if (!guesses.isEmpty() || !children(repo.path + u"/.claude/worktrees"_s).isEmpty())
+                askRepo(&repo);
+            jobs.add([&, r = &repo] {
+                const QList<Git::LinkedWorktree> listing = run.stopped() ? QList<Git::LinkedWorktree>() : Git::worktreeList(r->path, stop);
+                QStringList linked;
+                for (const Git::LinkedWorktree &wt : listing)
+                    linked.append(wt.path);
+                const QStringList paths = run.stopped() ? QStringList() : withAgentFolders(r->path, linked);
+                QMutexLocker locker(&lock);
+                onListing(r, listing, paths);
+            });
+        }
+    }
+    // git runs spend much of their time starting and reading the disk, so the pool's width
+    // (twice the cores) keeps the cores busy.
+    jobs.run(Parallel::width());
+    if (run.stopped())
         return {};
 
-    QHash<QString, std::optional<QString>> branches;
-    QStringList paths;
-    for (const Found &f : std::as_const(found)) {
-        if (!branches.contains(f.repo))
-            branches.insert(f.repo, Git::defaultBranch(f.repo, run.stopFlag()));
-        paths.append(f.worktree.path);
-    }
-    const SizeMap sized = run.cachedSizes(paths, worktreeSizeMaxAge);
-
-    QList<CleanItem> items;
-    QMutex itemsLock;
-    Parallel::forEach(found.size(), [&](qsizetype i) {
-        if (run.stopped())
-            return;
-        const Found &f = found.at(i);
-        CleanItem item = itemFor(run, f.repo, f.worktree, branches.value(f.repo), sized.value(f.worktree.path, 0));
-        QMutexLocker locker(&itemsLock);
-        items.append(std::move(item));
+    std::vector<const Found *> shown;
+    for (const Found &f : found)
+        if (f.order >= 0)
+            shown.push_back(&f);
+    // Repositories in the home folder's order, each one's worktrees in git's.
+    std::sort(shown.begin(), shown.end(), [](const Found *a, const Found *b) {
+        return std::pair(a->repo->index, a->order) < std::pair(b->repo->index, b->order);
     });
+    QList<CleanItem> items;
+    for (const Found *f : shown)
+        items.append(itemFor(f->repo->path, f->shown, f->state, f->locked, sized.value(f->shown, 0)));
     return items;
 }
 

@@ -20,7 +20,7 @@ endforeach()
 
 set(programs)
 foreach(area engine platform app hub ui devmodes)
-    file(GLOB found "${SOURCES}/${area}/*.cpp")
+    file(GLOB_RECURSE found "${SOURCES}/${area}/*.cpp")
     list(APPEND programs ${found})
 endforeach()
 foreach(program ${programs})

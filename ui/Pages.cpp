@@ -1,9 +1,9 @@
 #include "ui/Pages.h"
 
 #include "app/AppState.h"
-#include "ui/CleanSheet.h"
-#include "ui/Sidebar.h"
-#include "ui/hub/TrayContent.h"
+#include "ui/cleaner/CleanSheet.h"
+#include "ui/tray/TrayContent.h"
+#include "ui/window/Sidebar.h"
 
 QWidget *Pages::sidebar(const PageEnv &env, QWidget *parent)
 {

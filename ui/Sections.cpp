@@ -1,15 +1,15 @@
 #include "ui/Sections.h"
 
 #include "app/AppState.h"
-#include "ui/CategoryPage.h"
-#include "ui/HistoryPage.h"
-#include "ui/OverviewPage.h"
 #include "ui/Pages.h"
-#include "ui/SettingsPage.h"
+#include "ui/cleaner/CategoryPage.h"
+#include "ui/cleaner/OverviewPage.h"
+#include "ui/history/HistoryPage.h"
 #include "ui/hub/BuildsPage.h"
 #include "ui/hub/DevPage.h"
 #include "ui/hub/SimulatorsPage.h"
 #include "ui/hub/WorktreesPage.h"
+#include "ui/settings/SettingsPage.h"
 
 #include <algorithm>
 

@@ -2,17 +2,17 @@
 
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
-#include "app/Monitor.h"
 #include "app/Modes.h"
+#include "app/Monitor.h"
 #include "app/QuitSignals.h"
 #include "app/Updater.h"
 #include "engine/Lang.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/Icons.h"
-#include "ui/MainWindow.h"
-#include "ui/Palette.h"
-#include "ui/TrayPanel.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/tray/TrayPanel.h"
+#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>

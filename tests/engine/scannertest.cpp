@@ -3,6 +3,7 @@
 #include "TestMain.h"
 
 #include "engine/Clock.h"
+#include "engine/DiskUsage.h"
 #include "engine/Parallel.h"
 #include "engine/Scanner.h"
 #include "engine/SizeCache.h"
@@ -37,6 +38,8 @@ private slots:
     void nestedFanOutNeverStalls();
     void stoppedRunEndsItsTools();
     void runMeasuresAFolderOnce();
+    void runSharesAWalkInProgress();
+    void jobsAddedByJobsAllRun();
     void children();
 };
 
@@ -172,6 +175,54 @@ void ScannerTest::runMeasuresAFolderOnce()
     QCOMPARE(measured->load(), 1);
     QCOMPARE(ScanRun().sizes({home(u"a"_s)}).value(home(u"a"_s)), 8 * 1024);   // a new run measures anew
     QCOMPARE(measured->load(), 2);
+}
+
+void ScannerTest::runSharesAWalkInProgress()
+{
+    // Categories run at once: a folder that one of them is walking is not walked again by
+    // another, which waits for the figure instead (and gets nothing when the walk found nothing).
+    TempHome home({u"a/x"_s, u"gate"_s});
+    auto measured = std::make_shared<std::atomic<int>>(0);
+    const QString gate = home(u"gate"_s), a = home(u"a"_s), missing = home(u"missing"_s);
+    DiskUsage::setTestHooks({.before = [measured, gate, missing](const QString &path) -> std::optional<qint64> {
+                                 ++*measured;
+                                 waitAtGate(gate);
+                                 return path == missing ? std::nullopt : std::optional<qint64>(4096);
+                             },
+                             .openFails = {}});
+    ScanRun run;
+    SizeMap first, second;
+    std::unique_ptr<QThread> walker(QThread::create([&] { first = run.sizes({a, missing}); }));
+    walker->start();
+    QTRY_COMPARE(measured->load(), 1);
+    std::unique_ptr<QThread> waiter(QThread::create([&] { second = run.sizes({missing, a}); }));
+    waiter->start();
+    QVERIFY(!waiter->wait(300));   // held by the walk in progress
+    QVERIFY(QFile::remove(gate));
+    QVERIFY(walker->wait(20000));
+    QVERIFY(waiter->wait(20000));
+    QCOMPARE(measured->load(), 2);   // a and missing, once each
+    QCOMPARE(first, (SizeMap{{a, 4096}}));
+    QCOMPARE(second, first);
+}
+
+void ScannerTest::jobsAddedByJobsAllRun()
+{
+    // Each job adds two more down to a depth: all 2^7 - 1 run, also when the pool is busy.
+    std::atomic<int> ran{0};
+    Parallel::Jobs jobs;
+    std::function<void(int)> job = [&](int depth) {
+        ++ran;
+        if (depth > 1) {
+            jobs.add([&job, depth] { job(depth - 1); });
+            jobs.add([&job, depth] { job(depth - 1); });
+        }
+    };
+    jobs.add([&job] { job(7); });
+    jobs.run(4);
+    QCOMPARE(ran.load(), 127);
+    jobs.run(4);   // nothing left: returns at once
+    QCOMPARE(ran.load(), 127);
 }
 
 void ScannerTest::nestedFanOutNeverStalls()

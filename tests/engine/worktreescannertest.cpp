@@ -4,6 +4,7 @@
 #include "engine/Catalog.h"
 #include "engine/Clock.h"
 #include "engine/Dedupe.h"
+#include "engine/Git.h"
 #include "engine/Scanner.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
@@ -62,6 +63,7 @@ private slots:
     void init() { SizeCache::reset(); }
     void statuses();
     void defaultBranch();
+    void answersAsSingleCommands();
     void detachedAndLocked();
     void notRepositories();
     void gitMissing();
@@ -167,6 +169,92 @@ void WorktreeScannerTest::defaultBranch()
     QCOMPARE(rows[u"legacy-y"_s].detail, u"legacy"_s + Dot + u"y"_s + Dot + u"Dah merge, bersih"_s);
     QCOMPARE(rows[u"trunk-z"_s].detail, u"trunk"_s + Dot + u"z"_s + Dot + u"Belum merge, bersih"_s);
     QCOMPARE(rows[u"trunk-z"_s].safety, Safety::Review);
+}
+
+// What the rules read from git, one command at a time: the reference for the fewer runs the
+// scanner makes.
+QString askedOneByOne(const QString &repo, const QString &worktree, const std::optional<QString> &base)
+{
+    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
+    const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
+    const QString branch = head.out.trimmed();
+    const qsizetype changed = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts).size();
+    bool merged = false;
+    qint64 unpushed = 0;
+    if (valid && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0)
+        merged = true;
+    else if (valid)
+        unpushed = Git::unpushedCount(worktree, branch == u"HEAD"_s);
+    std::optional<QString> locked;
+    for (const Git::LinkedWorktree &wt : Git::worktreeList(repo))
+        if (wt.path == worktree)
+            locked = wt.locked;
+    const QString text = !valid ? u"Bukan worktree git yang sah"_s
+        : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
+        : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
+        : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
+        : merged                ? u"Dah merge, bersih"_s
+                                : u"Belum merge, bersih"_s;
+    return repo.section(u'/', -1) + Dot + (branch == u"HEAD"_s ? u"detached"_s : branch) + Dot + text;
+}
+
+void WorktreeScannerTest::answersAsSingleCommands()
+{
+    // Cases where the one status run per worktree and the per-repository answers could read
+    // otherwise than the single commands do.
+    TempHome home;
+    newRepo(home, u"proj"_s);
+    const QString proj = home(u"proj"_s);
+    git(home.path(), {u"init"_s, u"-q"_s, u"--bare"_s, home(u".remote.git"_s)});
+    git(proj, {u"remote"_s, u"add"_s, u"origin"_s, home(u".remote.git"_s)});
+    git(proj, {u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, u"main"_s});
+    auto add = [&](const QString &name, const QStringList &how, const QStringList &at = {}) {
+        git(proj, QStringList{u"worktree"_s, u"add"_s, u"-q"_s} + how + QStringList{home(name)} + at);
+    };
+    // A tag with the branch's name: rev-parse shortens the branch to "heads/v1".
+    add(u"wt-tagged"_s, {u"-b"_s, u"v1"_s});
+    git(proj, {u"tag"_s, u"v1"_s});
+    // Pushed, then its remote-tracking branch deleted: an upstream git cannot reach.
+    add(u"wt-gone"_s, {u"-b"_s, u"gone"_s});
+    commit(home, u"wt-gone"_s, u"g1"_s);
+    git(home(u"wt-gone"_s), {u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, u"gone"_s});
+    git(proj, {u"branch"_s, u"-q"_s, u"-d"_s, u"-r"_s, u"origin/gone"_s});
+    // Three commits ahead of its upstream, and a file renamed in the index.
+    add(u"wt-renamed"_s, {u"-b"_s, u"renamed"_s});
+    git(home(u"wt-renamed"_s), {u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, u"renamed"_s});
+    for (const QString &file : {u"r1"_s, u"r2"_s, u"r3"_s})
+        commit(home, u"wt-renamed"_s, file);
+    git(home(u"wt-renamed"_s), {u"mv"_s, u"first"_s, u"moved"_s});
+    // Ahead, clean.
+    add(u"wt-ahead"_s, {u"-b"_s, u"ahead"_s});
+    git(home(u"wt-ahead"_s), {u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, u"ahead"_s});
+    commit(home, u"wt-ahead"_s, u"a1"_s);
+    // Detached with a commit of its own, and detached behind main.
+    add(u"wt-loose"_s, {u"--detach"_s});
+    commit(home, u"wt-loose"_s, u"l1"_s);
+    add(u"wt-behind"_s, {u"--detach"_s}, {u"main"_s});
+    commit(home, u"proj"_s, u"later"_s);
+    // A branch without commits yet: HEAD names nothing.
+    add(u"wt-orphan"_s, {u"-b"_s, u"seed"_s});
+    git(home(u"wt-orphan"_s), {u"checkout"_s, u"-q"_s, u"--orphan"_s, u"fresh"_s});
+    // Locked by git, with a reason.
+    add(u"wt-locked"_s, {u"-b"_s, u"locked"_s});
+    git(proj, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"kept"_s, home(u"wt-locked"_s)});
+    // An agent folder that is another repository's worktree.
+    newRepo(home, u"other"_s);
+    git(home(u"other"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"borrowed"_s, home(u"proj/.claude/worktrees/borrowed"_s)});
+
+    const QList<CleanItem> items = Scanner::worktrees();
+    QCOMPARE(items.size(), 10);   // the borrowed worktree under both repositories
+    for (const CleanItem &item : items)
+        QCOMPARE(item.detail, askedOneByOne(item.action.repo, item.path, u"main"_s));
+    const QHash<QString, Row> rows = byName(items);
+    QCOMPARE(rows[u"wt-tagged"_s].detail, u"proj"_s + Dot + u"heads/v1"_s + Dot + u"Dah merge, bersih"_s);
+    QCOMPARE(rows[u"wt-orphan"_s].detail, u"proj"_s + Dot + u"detached"_s + Dot + u"Bukan worktree git yang sah"_s);
+    QCOMPARE(rows[u"wt-renamed"_s].detail, u"proj"_s + Dot + u"renamed"_s + Dot + u"1 fail belum commit"_s);
+    QCOMPARE(rows[u"wt-ahead"_s].detail, u"proj"_s + Dot + u"ahead"_s + Dot + u"1 commit belum push"_s);
+    QCOMPARE(rows[u"wt-loose"_s].detail, u"proj"_s + Dot + u"detached"_s + Dot + u"1 commit belum push"_s);
+    QCOMPARE(rows[u"wt-behind"_s].safety, Safety::Safe);
 }
 
 void WorktreeScannerTest::detachedAndLocked()

@@ -10,9 +10,9 @@
 #include "engine/Prefs.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
-#include "ui/MainWindow.h"
 #include "ui/TidraApp.h"
-#include "ui/TrayPanel.h"
+#include "ui/tray/TrayPanel.h"
+#include "ui/window/MainWindow.h"
 
 #include <QDir>
 #include <QGuiApplication>

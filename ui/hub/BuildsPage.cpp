@@ -3,11 +3,11 @@
 #include "engine/Lang.h"
 #include "hub/HubState.h"
 #include "ui/Pages.h"
-#include "ui/Palette.h"
-#include "ui/SectionHeader.h"
 #include "ui/hub/BuildCard.h"
 #include "ui/hub/PageStates.h"
 #include "ui/hub/ScrollColumn.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/SectionHeader.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "ui/hub/Confirmation.h"
 
-#include "ui/Tr.h"
+#include "ui/kit/Tr.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Coalesced.h"
+#include "ui/kit/Coalesced.h"
 
 #include <QWidget>
 

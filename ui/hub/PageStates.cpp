@@ -1,9 +1,9 @@
 #include "ui/hub/PageStates.h"
 
-#include "ui/CentredColumn.h"
-#include "ui/Fonts.h"
-#include "ui/Spinner.h"
-#include "ui/TextLabel.h"
+#include "ui/kit/CentredColumn.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Spinner.h"
+#include "ui/kit/TextLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,11 +1,11 @@
 #include "ui/hub/PickerButton.h"
 
 #include "engine/Lang.h"
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
-#include "ui/Palette.h"
-#include "ui/RoundedShape.h"
-#include "ui/Tr.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
+#include "ui/kit/Tr.h"
 
 #include <QActionGroup>
 #include <QFontMetricsF>

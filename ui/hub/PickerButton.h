@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/DrawnButton.h"
+#include "ui/kit/DrawnButton.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "ui/hub/ScrollColumn.h"
 
-#include "ui/ThinScrollBar.h"
+#include "ui/kit/ThinScrollBar.h"
 
 #include <QVBoxLayout>
 

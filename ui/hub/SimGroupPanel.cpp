@@ -1,14 +1,14 @@
 #include "ui/hub/SimGroupPanel.h"
 
 #include "engine/ByteFormat.h"
-#include "ui/Chip.h"
-#include "ui/Fonts.h"
-#include "ui/Palette.h"
-#include "ui/Panel.h"
-#include "ui/TextLabel.h"
-#include "ui/Tr.h"
 #include "ui/hub/KeyedRows.h"
 #include "ui/hub/SimDeviceRow.h"
+#include "ui/kit/Chip.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/Panel.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/Tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

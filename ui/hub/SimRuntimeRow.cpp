@@ -1,12 +1,12 @@
 #include "ui/hub/SimRuntimeRow.h"
 
 #include "engine/ByteFormat.h"
-#include "ui/Fonts.h"
-#include "ui/IconButton.h"
-#include "ui/Palette.h"
-#include "ui/TextLabel.h"
-#include "ui/Tr.h"
-#include "ui/ClampedText.h"
+#include "ui/kit/ClampedText.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/IconButton.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/Tr.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

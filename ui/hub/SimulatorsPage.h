@@ -1,7 +1,7 @@
 #pragma once
 
 #include "hub/SimRecords.h"
-#include "ui/Coalesced.h"
+#include "ui/kit/Coalesced.h"
 
 #include <QHash>
 #include <QPointer>

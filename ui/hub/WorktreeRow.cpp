@@ -3,15 +3,15 @@
 #include "engine/ByteFormat.h"
 #include "engine/Clock.h"
 #include "hub/Ago.h"
-#include "ui/Fonts.h"
-#include "ui/IconButton.h"
-#include "ui/Icons.h"
-#include "ui/Palette.h"
-#include "ui/RoundedShape.h"
-#include "ui/TextLabel.h"
-#include "ui/Tr.h"
-#include "ui/ClampedText.h"
 #include "ui/hub/WorktreeFilter.h"
+#include "ui/kit/ClampedText.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/IconButton.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
+#include "ui/kit/TextLabel.h"
+#include "ui/kit/Tr.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

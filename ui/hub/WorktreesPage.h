@@ -1,8 +1,8 @@
 #pragma once
 
 #include "hub/HubRecords.h"
-#include "ui/Coalesced.h"
 #include "ui/hub/WorktreeFilter.h"
+#include "ui/kit/Coalesced.h"
 
 #include <QHash>
 #include <QList>

@@ -1,0 +1,339 @@
+// The main window's shell: page routing, floating layers, the clean confirmation, the error
+// alert and the rebuild on a change of language.
+#include "MeasureHooks.h"
+#include "TempHome.h"
+#include "TestMain.h"
+
+#include "app/AppState.h"
+#include "app/HistoryLog.h"
+#include "app/Monitor.h"
+#include "engine/Lang.h"
+#include "engine/Prefs.h"
+#include "engine/Removal.h"
+#include "hub/HubState.h"
+#include "hub/SimState.h"
+#include "ui/cleaner/CategoryPage.h"
+#include "ui/cleaner/CleanSheet.h"
+#include "ui/cleaner/CleaningOverlay.h"
+#include "ui/cleaner/OverviewPage.h"
+#include "ui/cleaner/ScanPill.h"
+#include "ui/cleaner/ScanProgress.h"
+#include "ui/kit/Palette.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/ThemedBackground.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A home with one developer cache. Folder sizes are faked: every folder measures 30 MB, and while
+// the gate file exists the measurement waits, which holds a scan in progress for as long as a test needs.
+struct Fixture {
+    TempHome home{{u".gradle/caches/x"_s}};
+    AppState state{[] { return std::optional<DiskFigures>(DiskFigures{500'000'000'000, 120'000'000'000}); }};
+    HubState hub{nullptr, 0};
+    SimState sims;
+    Monitor monitor{state, {[](const QString &, const QString &) {}, [] { return UpdateResult{}; }}};
+    HistoryLog history;
+    PageEnv env{state, hub, sims, monitor, history};
+    QString gate = home(u"gate"_s);
+
+    Fixture()
+    {
+        state.start();
+        gateMeasurements(gate, 30000 * 1024);
+    }
+    void holdScans() { home.write(u"gate"_s, {}); }
+    void releaseScans() { QFile::remove(gate); }
+    void scanAndWait()
+    {
+        state.scan(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.scanning(), 60000);
+    }
+};
+
+void showWindow(MainWindow &w)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
+bool near(QRgb actual, const QColor &expected, int tolerance = 4)
+{
+    return std::abs(qRed(actual) - expected.red()) <= tolerance && std::abs(qGreen(actual) - expected.green()) <= tolerance
+        && std::abs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+bool showsCategory(const MainWindow &w, const QString &id)
+{
+    const auto *page = qobject_cast<CategoryPage *>(w.page());
+    return page && page->categoryId() == id;
+}
+
+}
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layout();
+    void pageForSelection_data();
+    void pageForSelection();
+    void pageStateLivesWithThePage();
+    void scanPillAwayFromOverview();
+    void cleaningOverlayThenErrorAlert_data();
+    void cleaningOverlayThenErrorAlert();
+    void cleanSheetSlot_data();
+    void cleanSheetSlot();
+};
+
+void MainWindowTest::layout()
+{
+    Fixture f;
+    MainWindow w(f.env);
+    showWindow(w);
+    QCOMPARE(w.size(), MainWindow::defaultSize);
+    QCOMPARE(w.minimumSize(), MainWindow::minimumContent);
+
+    for (const QSize size : {QSize(1600, 900), QSize(900, 600)}) {
+        w.resize(size);
+        QTRY_COMPARE(w.size(), size.expandedTo(MainWindow::minimumContent));
+        auto *slot = w.findChild<QWidget *>(u"sidebarSlot"_s);
+        auto *divider = w.findChild<QWidget *>(u"divider"_s);
+        auto *pages = w.findChild<QWidget *>(u"pageSlot"_s);
+        QTRY_COMPARE(slot->geometry(), QRect(0, 0, 272, w.height()));
+        QCOMPARE(divider->geometry(), QRect(272, 0, 1, w.height()));
+        QCOMPARE(pages->geometry(), QRect(273, 0, w.width() - 273, w.height()));
+        QCOMPARE(w.page()->parentWidget(), pages);
+        QCOMPARE(w.sidebar()->parentWidget(), slot);
+    }
+    // The grab, which the screenshot tour saves, is the window as drawn: the theme's gradient from
+    // corner to corner (the glow reaches neither corner), under the sidebar's black shade at 0.2.
+    const QImage shot = w.grab().toImage();
+    const QColor a = Palette::themeA(Theme::overview()), b = Palette::themeB(Theme::overview());
+    const QColor shaded = QColor::fromRgbF(a.redF() * 0.8f, a.greenF() * 0.8f, a.blueF() * 0.8f);
+    QVERIFY2(near(shot.pixel(0, 0), shaded), qPrintable(QColor(shot.pixel(0, 0)).name()));
+    QVERIFY2(near(shot.pixel(shot.width() - 1, shot.height() - 1), b),
+             qPrintable(QColor(shot.pixel(shot.width() - 1, shot.height() - 1)).name()));
+}
+
+void MainWindowTest::pageForSelection_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("categoryId");
+    // The page's class; empty while the section's own page has not arrived (any page but the
+    // overview will do until then).
+    QTest::addColumn<QString>("pageClass");
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("worktrees") << int(Selection::Worktrees) << QString() << u"WorktreesPage"_s << Theme::worktrees().id;
+    QTest::newRow("builds") << int(Selection::Builds) << QString() << u"BuildsPage"_s << Theme::builds().id;
+    QTest::newRow("dev") << int(Selection::Dev) << QString() << u"DevPage"_s << Theme::dev().id;
+    QTest::newRow("simulators") << int(Selection::Simulators) << QString() << u"SimulatorsPage"_s << Theme::sims().id;
+    QTest::newRow("settings") << int(Selection::Settings) << QString() << u"SettingsPage"_s << Theme::overview().id;
+    QTest::newRow("history") << int(Selection::History) << QString() << u"HistoryPage"_s << Theme::overview().id;
+    QTest::newRow("category") << int(Selection::Category) << u"xcode"_s << u"CategoryPage"_s << u"xcode"_s;
+    QTest::newRow("unknown category") << int(Selection::Category) << u"nope"_s << u"CategoryPage"_s << Theme::overview().id;
+}
+
+void MainWindowTest::pageForSelection()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, categoryId);
+    QFETCH(QString, pageClass);
+    Fixture f;
+    MainWindow w(f.env);
+    showWindow(w);
+    QVERIFY(qobject_cast<OverviewPage *>(w.page()));   // the starting selection
+    const QPointer<QWidget> overview = w.page();
+
+    const Selection target{Selection::Kind(kind), categoryId};
+    f.state.setSelection(target);
+    QTRY_VERIFY(overview.isNull());   // replaced, not kept behind the new one
+    QVERIFY(w.page()->isVisible());
+    QVERIFY(!qobject_cast<OverviewPage *>(w.page()));
+    if (!pageClass.isEmpty())
+        QCOMPARE(QString::fromLatin1(w.page()->metaObject()->className()), pageClass);
+    if (target.kind == Selection::Category)
+        QVERIFY(showsCategory(w, categoryId));
+    QTEST(w.background()->theme().id, "theme");
+
+    f.state.setSelection({});
+    QTRY_VERIFY(qobject_cast<OverviewPage *>(w.page()));
+    QCOMPARE(w.background()->theme().id, Theme::overview().id);
+}
+
+void MainWindowTest::pageStateLivesWithThePage()
+{
+    Fixture f;
+    MainWindow w(f.env);
+    showWindow(w);
+    f.state.setSelection(Selection::category(u"dev"_s));
+    QTRY_VERIFY(showsCategory(w, u"dev"_s));
+    QPointer<QWidget> first = w.page();
+    first->setProperty("touched", true);   // stands for a page's own state: a filter, an expanded row
+
+    // Another category is a new page with its starting values; coming back is new again.
+    f.state.setSelection(Selection::category(u"xcode"_s));
+    QTRY_VERIFY(first.isNull());
+    f.state.setSelection(Selection::category(u"dev"_s));
+    QTRY_VERIFY(showsCategory(w, u"dev"_s));
+    QVERIFY(!w.page()->property("touched").isValid());
+
+    // A language change asked for from inside the page's own button rebuilds everything after
+    // the click has returned, so nothing is deleted under its own signal.
+    QPointer<QWidget> page = w.page();
+    QPointer<QWidget> sidebar = w.sidebar();
+    page->setProperty("touched", true);
+    auto *button = new QPushButton(page);
+    connect(button, &QPushButton::clicked, page, [] { Lang::shared().setCodeForRun(u"en"_s); });
+    button->click();
+    QVERIFY(page);   // still there right after its signal
+    QTRY_VERIFY(page.isNull() && sidebar.isNull());
+    QVERIFY(showsCategory(w, u"dev"_s));
+    QVERIFY(!w.page()->property("touched").isValid());
+    QVERIFY(w.sidebar());
+    QVERIFY(w.page()->isVisible() && w.sidebar()->isVisible());
+}
+
+void MainWindowTest::scanPillAwayFromOverview()
+{
+    Fixture f;
+    MainWindow w(f.env);
+    showWindow(w);
+    f.holdScans();
+    f.state.scan(false);
+    QVERIFY(f.state.scanning());
+
+    // The overview has its own progress view and no pill.
+    auto *pill = w.findChild<ScanPill *>(u"scanPill"_s);
+    QTRY_VERIFY(w.page()->findChild<ScanProgress *>() && w.page()->findChild<ScanProgress *>()->isVisible());
+    QVERIFY(!pill->isVisible());
+
+    f.state.setSelection({Selection::Dev, {}});
+    QTRY_VERIFY(pill->isVisible());
+    auto *content = w.findChild<QWidget *>(u"content"_s);
+    QCOMPARE(pill->geometry().top(), 14);
+    QCOMPARE(content->width() - pill->geometry().right() - 1, 22);
+    QVERIFY(pill->text().startsWith(u"Scanning "_s));
+    QWidget *hit = w.childAt(pill->mapTo(&w, pill->rect().center()));   // drawn above the page
+    QVERIFY(hit == pill || pill->isAncestorOf(hit));
+
+    f.releaseScans();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.state.scanning(), 60000);
+    QTRY_VERIFY(!pill->isVisible());
+}
+
+void MainWindowTest::cleaningOverlayThenErrorAlert_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("ms") << u"ms"_s << u"Ada item tak dapat di-clean"_s;
+    QTest::newRow("en") << u"en"_s << u"Some items could not be cleaned"_s;
+}
+
+void MainWindowTest::cleaningOverlayThenErrorAlert()
+{
+    QFETCH(QString, lang);
+    Fixture f;
+    f.scanAndWait();
+    QVERIFY(f.state.totalSelected() > 0);
+    Lang::shared().setCodeForRun(lang);
+    MainWindow w(f.env);
+    showWindow(w);
+    Removal::setFailHook([](const QString &path) { return std::optional<QString>(u"Tak dapat buang "_s + path); });
+
+    f.state.clean(std::nullopt, false);
+    QVERIFY(f.state.cleaning());
+    // Only the window's own queued refresh: the clean-up's results stay queued, so it is
+    // still running when the window draws.
+    QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+    auto *overlay = w.findChild<CleaningOverlay *>(u"cleaningOverlay"_s);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(overlay->geometry(), w.rect());
+    for (QWidget *under : {w.sidebar(), w.page()})
+        QCOMPARE(w.childAt(under->mapTo(&w, under->rect().center())), overlay);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!f.state.cleaning(), 60000);
+    QTRY_VERIFY(!overlay->isVisible());
+    QVERIFY(f.state.showErrors());
+    QTRY_VERIFY(w.errorAlert());
+    QMessageBox *alert = w.errorAlert();
+    QCOMPARE(alert->objectName(), u"errorAlert"_s);
+    QTEST(alert->text(), "title");
+    const QStringList errors = f.state.errors();
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(alert->informativeText().split(u'\n'), errors.mid(0, 5));
+
+    alert->buttons().first()->click();
+    QTRY_VERIFY(!f.state.showErrors());
+    QTRY_VERIFY(!w.errorAlert());
+}
+
+void MainWindowTest::cleanSheetSlot_data()
+{
+    QTest::addColumn<int>("stored");   // -1: no setting
+    QTest::newRow("trash first stored") << 1;
+    QTest::newRow("delete stored") << 0;
+    QTest::newRow("nothing stored") << -1;
+}
+
+void MainWindowTest::cleanSheetSlot()
+{
+    QFETCH(int, stored);
+    Fixture f;
+    if (stored >= 0)
+        Prefs::set(Prefs::trashFirst, stored == 1);
+    f.scanAndWait();
+    MainWindow w(f.env);
+    showWindow(w);
+
+    auto request = [&] {
+        f.state.requestClean(u"dev"_s);
+        QVERIFY(f.state.pending());
+        QTRY_VERIFY(w.cleanSheet() && w.cleanSheet()->isVisible());
+    };
+    request();
+    auto *sheet = qobject_cast<CleanSheet *>(w.cleanSheet());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->toTrash(), stored == 1);
+
+    // The sheet is outside the content: a language change leaves it open.
+    const QPointer<QWidget> sidebar = w.sidebar();
+    Lang::shared().setCodeForRun(u"en"_s);
+    QTRY_VERIFY(sidebar.isNull());
+    QCOMPARE(w.cleanSheet(), sheet);
+
+    // Escape dismisses it, which drops the pending clean-up and stores nothing.
+    sheet->setToTrash(stored != 1);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QTRY_VERIFY(!f.state.pending());
+    QTRY_VERIFY(!w.cleanSheet());
+    if (stored >= 0)
+        QCOMPARE(Prefs::get(Prefs::trashFirst), stored == 1);
+    else
+        QVERIFY(!Prefs::defaults().contains(Prefs::trashFirst.key()));
+
+    // Cleared from elsewhere, the sheet closes by itself.
+    request();
+    QPointer<QDialog> second = w.cleanSheet();
+    f.state.clearPending();
+    QTRY_VERIFY(second.isNull());
+
+    // Return confirms: the switch is stored and the clean-up starts.
+    request();
+    Removal::setFailHook([](const QString &) { return std::optional(u"kept"_s); });
+    QTest::keyClick(w.cleanSheet(), Qt::Key_Return);
+    QVERIFY(f.state.cleaning());
+    QCOMPARE(Prefs::get(Prefs::trashFirst), stored == 1);
+    QTRY_VERIFY(!w.cleanSheet());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.state.cleaning(), 60000);
+}
+
+TIDRA_TEST_MAIN(MainWindowTest)
+#include "mainwindowtest.moc"

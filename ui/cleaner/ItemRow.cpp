@@ -1,0 +1,140 @@
+#include "ui/cleaner/ItemRow.h"
+
+#include "engine/ByteFormat.h"
+#include "engine/DateText.h"
+#include "hub/Ago.h"
+#include "ui/cleaner/SafetyChip.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Icons.h"
+#include "ui/kit/Palette.h"
+#include "ui/kit/RoundedShape.h"
+#include "ui/kit/Tr.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ItemRow {
+
+namespace {
+constexpr qreal kPadX = 14, kPadY = 10, kSpacing = 12, kMinGap = 8;
+constexpr qreal kMarkFrame = 22, kDatesWidth = 150, kSizeWidth = 84;
+constexpr qreal kNameGap = 3, kDatesGap = 2, kRadius = 12;
+
+struct Fonts_ {
+    QFont name, detail, dates, size;
+};
+
+Fonts_ fonts(const QPaintDevice *d)
+{
+    return {Fonts::system(13.5, QFont::DemiBold, d), Fonts::system(11.5, QFont::Normal, d),
+            Fonts::system(11, QFont::Normal, d), Fonts::system(13.5, QFont::DemiBold, d)};
+}
+
+qreal lineHeight(const QFont &font, const QPaintDevice *d)
+{
+    return QFontMetricsF(font, d).height();
+}
+}
+
+QString addedLine(const CleanItem &item)
+{
+    if (!item.added)
+        return Tr::text(u"Ditambah -"_s);
+    // The prefix is translated on its own; the date already follows the interface language.
+    return Tr::text(u"Ditambah "_s) + shortDate(*item.added);
+}
+
+QString usedLine(const CleanItem &item)
+{
+    if (!item.lastUsed)
+        return Tr::text(u"Digunakan -"_s);
+    return Tr::text(u"Digunakan "_s) + Tr::text(ago(item.lastUsed));
+}
+
+Mark mark(const CleanItem &item)
+{
+    if (item.safety == Safety::Locked)
+        return {u"lock.fill"_s, 15, 0.5};
+    if (item.selected)
+        return {u"checkmark.circle.fill"_s, 19, 1.0};
+    return {u"circle"_s, 19, 0.55};
+}
+
+qreal backgroundOpacity(const CleanItem &item, bool hover)
+{
+    if (item.selected && item.safety != Safety::Locked)
+        return 0.15;
+    return hover ? 0.10 : 0.07;
+}
+
+qreal height(const QPaintDevice *device)
+{
+    const Fonts_ f = fonts(device);
+    const qreal names = lineHeight(f.name, device) + kNameGap + lineHeight(f.detail, device);
+    const qreal dates = 2 * lineHeight(f.dates, device) + kDatesGap;
+    const qreal chip = SafetyChip::size(Safety::Review, device).height();
+    return std::max({names, dates, chip, qreal(kMarkFrame)}) + 2 * kPadY;
+}
+
+void paint(QPainter &p, const QRectF &rect, const CleanItem &item, bool hover)
+{
+    const QPaintDevice *d = p.device();
+    const Fonts_ f = fonts(d);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(item.safety == Safety::Locked ? 0.7 : 1.0);
+    p.fillPath(RoundedShape::rect(rect, kRadius), Palette::white(backgroundOpacity(item, hover)));
+
+    const QRectF inner = rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    const qreal midY = inner.center().y();
+
+    // Selection mark.
+    const Mark m = mark(item);
+    Icons::paint(p, QRectF(inner.left(), midY - kMarkFrame / 2, kMarkFrame, kMarkFrame), m.icon, m.size,
+                 Palette::white(m.opacity));
+
+    // From the right: size, safety chip, dates.
+    qreal right = inner.right();
+    p.setFont(f.size);
+    p.setPen(Palette::text);
+    p.drawText(QRectF(right - kSizeWidth, inner.top(), kSizeWidth, inner.height()), Qt::AlignRight | Qt::AlignVCenter,
+               formatBytes(item.size));
+    right -= kSizeWidth + kSpacing;
+
+    const QSizeF chip = SafetyChip::size(item.safety, d);
+    SafetyChip::paint(p, QPointF(right - chip.width(), midY - chip.height() / 2), item.safety);
+    right -= chip.width() + kSpacing;
+
+    const qreal dateH = lineHeight(f.dates, d);
+    const QRectF dates(right - kDatesWidth, midY - (2 * dateH + kDatesGap) / 2, kDatesWidth, 2 * dateH + kDatesGap);
+    const QFontMetricsF dm(f.dates, d);
+    p.setFont(f.dates);
+    p.setPen(Palette::white(0.6));
+    p.drawText(QRectF(dates.left(), dates.top(), kDatesWidth, dateH), Qt::AlignRight | Qt::AlignVCenter,
+               dm.elidedText(addedLine(item), Qt::ElideRight, kDatesWidth));
+    p.drawText(QRectF(dates.left(), dates.top() + dateH + kDatesGap, kDatesWidth, dateH), Qt::AlignRight | Qt::AlignVCenter,
+               dm.elidedText(usedLine(item), Qt::ElideRight, kDatesWidth));
+    right -= kDatesWidth + kSpacing + kMinGap + kSpacing;
+
+    // Name and detail take what is left, losing their middles when too long.
+    const qreal left = inner.left() + kMarkFrame + kSpacing;
+    const qreal width = std::max(qreal(0), right - left);
+    const qreal nameH = lineHeight(f.name, d), detailH = lineHeight(f.detail, d);
+    const qreal top = midY - (nameH + kNameGap + detailH) / 2;
+    p.setFont(f.name);
+    p.setPen(Palette::text);
+    p.drawText(QRectF(left, top, width, nameH), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(f.name, d).elidedText(Tr::text(item.name), Qt::ElideMiddle, width));
+    p.setFont(f.detail);
+    p.setPen(Palette::white(0.65));
+    p.drawText(QRectF(left, top + nameH + kNameGap, width, detailH), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(f.detail, d).elidedText(Tr::text(item.detail), Qt::ElideMiddle, width));
+    p.restore();
+}
+
+}
