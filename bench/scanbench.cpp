@@ -20,6 +20,7 @@
 #include "engine/Scanner.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
+#include "tests/support/WorktreeReference.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,49 +141,6 @@ std::optional<qint64> duBytes(const QString &path)
     if (tab <= 0)
         return std::nullopt;
     return r.out.left(tab).toLongLong() * 1024;
-}
-
-// A worktree's detail as the single git commands give it, the way the worktree category's rules
-// read them, against which the category's fewer runs are checked.
-QString detailAskedOneByOne(const QString &repo, const QString &worktree)
-{
-    std::optional<QString> base;
-    for (const QString &candidate : {u"main"_s, u"master"_s}) {
-        if (Git::run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}).status == 0) {
-            base = candidate;
-            break;
-        }
-    }
-    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
-    const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
-    const QString branch = head.out.trimmed();
-    const qsizetype changed = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts).size();
-    bool merged = false;
-    int unpushed = 0;
-    if (valid && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0) {
-        merged = true;
-    } else if (valid) {
-        // A detached HEAD's commits count when no branch and no remote-tracking branch holds them.
-        const QStringList args = branch == u"HEAD"_s
-            ? QStringList{u"rev-list"_s, u"--count"_s, u"HEAD"_s, u"--not"_s, u"--branches"_s, u"--remotes"_s}
-            : QStringList{u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s};
-        const Shell::Result ahead = Git::run(worktree, args);
-        unpushed = ahead.status == 0 ? ahead.out.trimmed().toInt() : 0;
-    }
-    // git's listing says whether it has locked the worktree, and why.
-    std::optional<QString> locked;
-    for (const Git::LinkedWorktree &linked : Git::worktreeList(repo)) {
-        if (linked.path == worktree)
-            locked = linked.locked;
-    }
-    const QString text = !valid ? u"Bukan worktree git yang sah"_s
-        : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
-        : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
-        : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
-        : merged                ? u"Dah merge, bersih"_s
-                                : u"Belum merge, bersih"_s;
-    const QString sep = u" \u00B7 "_s;
-    return repo.section(u'/', -1) + sep + (branch == u"HEAD"_s ? u"detached"_s : branch) + sep + text;
 }
 
 QString mb(long kib)
@@ -306,7 +264,7 @@ int benchHome(const QString &home, int rounds, const QString &tidra)
     const QList<CleanItem> worktrees = Scanner::worktrees();
     int worktreesDiffer = 0;
     for (const CleanItem &item : worktrees) {
-        if (item.detail != detailAskedOneByOne(item.action.repo, item.path)) {
+        if (item.detail != worktreeDetailAskedOneByOne(item.action.repo, item.path, Git::defaultBranch(item.action.repo))) {
             ++worktreesDiffer;
             std::printf("  worktree differs from git: %s: %s\n", qPrintable(item.path), qPrintable(item.detail));
         }

@@ -1,5 +1,6 @@
 #include "TempHome.h"
 #include "TestMain.h"
+#include "WorktreeReference.h"
 
 #include "engine/Catalog.h"
 #include "engine/Clock.h"
@@ -171,33 +172,6 @@ void WorktreeScannerTest::defaultBranch()
     QCOMPARE(rows[u"trunk-z"_s].safety, Safety::Review);
 }
 
-// What the rules read from git, one command at a time: the reference for the fewer runs the
-// scanner makes.
-QString askedOneByOne(const QString &repo, const QString &worktree, const std::optional<QString> &base)
-{
-    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
-    const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
-    const QString branch = head.out.trimmed();
-    const qsizetype changed = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts).size();
-    bool merged = false;
-    qint64 unpushed = 0;
-    if (valid && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0)
-        merged = true;
-    else if (valid)
-        unpushed = Git::unpushedCount(worktree, branch == u"HEAD"_s);
-    std::optional<QString> locked;
-    for (const Git::LinkedWorktree &wt : Git::worktreeList(repo))
-        if (wt.path == worktree)
-            locked = wt.locked;
-    const QString text = !valid ? u"Bukan worktree git yang sah"_s
-        : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
-        : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
-        : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
-        : merged                ? u"Dah merge, bersih"_s
-                                : u"Belum merge, bersih"_s;
-    return repo.section(u'/', -1) + Dot + (branch == u"HEAD"_s ? u"detached"_s : branch) + Dot + text;
-}
-
 void WorktreeScannerTest::answersAsSingleCommands()
 {
     // Cases where the one status run per worktree and the per-repository answers could read
@@ -247,7 +221,7 @@ void WorktreeScannerTest::answersAsSingleCommands()
     const QList<CleanItem> items = Scanner::worktrees();
     QCOMPARE(items.size(), 10);   // the borrowed worktree under both repositories
     for (const CleanItem &item : items)
-        QCOMPARE(item.detail, askedOneByOne(item.action.repo, item.path, u"main"_s));
+        QCOMPARE(item.detail, worktreeDetailAskedOneByOne(item.action.repo, item.path, u"main"_s));
     const QHash<QString, Row> rows = byName(items);
     QCOMPARE(rows[u"wt-tagged"_s].detail, u"proj"_s + Dot + u"heads/v1"_s + Dot + u"Dah merge, bersih"_s);
     QCOMPARE(rows[u"wt-orphan"_s].detail, u"proj"_s + Dot + u"detached"_s + Dot + u"Bukan worktree git yang sah"_s);

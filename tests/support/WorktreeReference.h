@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/Git.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+// A worktree's detail as the worktree category's rules read it from git, one command at a time:
+// the reference against which the category's fewer runs are checked, by its test and by the scan
+// benchmark on large homes. `base` is the repository's default branch.
+inline QString worktreeDetailAskedOneByOne(const QString &repo, const QString &worktree, const std::optional<QString> &base)
+{
+    using namespace Qt::Literals::StringLiterals;
+    const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
+    const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
+    const QString branch = head.out.trimmed();
+    const qsizetype changed = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts).size();
+    bool merged = false;
+    qint64 unpushed = 0;
+    if (valid && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0)
+        merged = true;
+    else if (valid)
+        unpushed = Git::unpushedCount(worktree, branch == u"HEAD"_s);
+    std::optional<QString> locked;
+    for (const Git::LinkedWorktree &wt : Git::worktreeList(repo))
+        if (wt.path == worktree)
+            locked = wt.locked;
+    const QString text = !valid ? u"Bukan worktree git yang sah"_s
+        : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
+        : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
+        : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
+        : merged                ? u"Dah merge, bersih"_s
+                                : u"Belum merge, bersih"_s;
+    const QString dot = u" \u00B7 "_s;
+    return repo.section(u'/', -1) + dot + (branch == u"HEAD"_s ? u"detached"_s : branch) + dot + text;
+}
