@@ -2,7 +2,7 @@
 
 #include "platform/Opener.h"
 #include "ui/cleaner/ItemRow.h"
-#include "ui/kit/Reveal.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/ThinScrollBar.h"
 #include "ui/kit/Tr.h"
 
@@ -146,7 +146,7 @@ QMenu *ItemList::menuFor(int row, QWidget *parent)
     if (row < 0 || row >= m_model->rowCount())
         return menu;
     const QString path = m_model->item(row).path;
-    QAction *reveal = menu->addAction(Tr::text(u"Tunjuk dalam Finder"_s));
+    QAction *reveal = menu->addAction(Tr::text(revealText(u"Tunjuk dalam Finder"_s)));
     reveal->setObjectName(u"reveal"_s);
     connect(reveal, &QAction::triggered, this, [this, path] { showInFileManager(this, path); });
     if (m_excludable) {

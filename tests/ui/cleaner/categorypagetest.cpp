@@ -520,6 +520,9 @@ void CategoryPageTest::rowsToggleRevealAndExclude()
     QList<Opener::Launch> launched;
     Opener::setLauncher([&](const Opener::Launch &l) { launched.append(l); return true; });
     std::unique_ptr<QMenu> menu(list->menuFor(2, nullptr));
+    // The file manager is named as the desktop names it.
+    QCOMPARE(menu->findChild<QAction *>(u"reveal"_s)->text(),
+             Opener::fileManagerIsFinder ? u"Tunjuk dalam Finder"_s : u"Tunjuk dalam pengurus fail"_s);
     menu->findChild<QAction *>(u"reveal"_s)->trigger();
     QCOMPARE(launched.size(), 1);
     QVERIFY(launched.first().args.join(u' ').contains(u"Downloads"_s));
