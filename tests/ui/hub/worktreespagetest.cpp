@@ -203,6 +203,7 @@ private slots:
     void confirmationKeepsNamesWhole_data();
     void confirmationKeepsNamesWhole();
     void errorsKeepALineEach();
+    void errorsOfSeveralLinesKeepOneEach_data();
     void errorsOfSeveralLinesKeepOneEach();
     void render_data();
     void render();
@@ -788,8 +789,20 @@ void WorktreesPageTest::errorsKeepALineEach()
 
 // Git refuses a locked worktree in two lines. Two such errors: each still gets a line of its own
 // (its lines run together), where before the first took both; the whole text is in the tooltip.
+void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("size");
+    for (const char *lang : {"ms", "en"})
+        for (const QSize size : {QSize(1240, 840), QSize(1100, 780)})
+            QTest::addRow("%s %dx%d", lang, size.width(), size.height()) << QString::fromLatin1(lang) << size;
+}
+
 void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach()
 {
+    QFETCH(QString, lang);
+    QFETCH(QSize, size);
+    Lang::shared().setCodeForRun(lang);
     TempHome home;
     GitFixture git(home);
     git.init(u"shop"_s);
@@ -804,7 +817,7 @@ void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach()
     QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT(), 30000);
     QCOMPARE(hub.worktrees().size(), 2);
     WorktreesPage page(hub);
-    page.resize(1100 - MainWindow::sidebarWidth - 1, 700);
+    page.resize(size.width() - MainWindow::sidebarWidth - 1, size.height());   // the page in the window
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     hub.remove(hub.worktrees());
@@ -828,6 +841,8 @@ void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach()
     // Nothing of git's words is lost: the tooltip holds every line of both errors.
     for (const QString &line : raw.split(u'\n'))
         QVERIFY2(message->toolTip().contains(line.trimmed()), qPrintable(line));
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(page.grab().save(u"%1/worktrees-errors-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
 }
 
 void WorktreesPageTest::render_data()

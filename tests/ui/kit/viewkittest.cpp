@@ -847,6 +847,8 @@ void ViewKitTest::openingThatFailsSaysSo()
     QCOMPARE(box->text(), title);
     QCOMPARE(box->informativeText(), message);
     QCOMPARE(box->buttons().size(), 1);
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(box->grab().save(dir + u'/' + alert + u'-' + lang + u".png"_s));
     box->buttons().first()->click();
     QTRY_VERIFY(!window.findChild<QMessageBox *>(alert));   // gone once closed
 }
