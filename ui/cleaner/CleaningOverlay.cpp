@@ -61,7 +61,8 @@ void CleaningOverlay::showEvent(QShowEvent *event)
     takeFocus();
     qApp->installEventFilter(this);
     // Whatever else moves the focus beneath (a page rebuilt, a click that slipped through), it
-    // comes back here.
+    // comes back here. (A window shown again shows the overlay again: one guard is enough.)
+    disconnect(m_focusGuard);
     m_focusGuard = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (isVisible() && now != this && isBeneath(now))
             QMetaObject::invokeMethod(this, [this] { if (isVisible()) takeFocus(); }, Qt::QueuedConnection);
