@@ -440,6 +440,20 @@ const LangPair s_pairs[] = {
     // When neither the file manager nor the folder could be opened; "{1}" is the item's path.
     {u"Tak dapat buka pengurus fail", u"Couldn't open the file manager"},
     {u"Tiada pengurus fail yang dapat tunjuk {1}.", u"No file manager could show {1}."},
+    // Away from a Mac the file manager has no one name.
+    {u"Tunjuk dalam pengurus fail", u"Show in file manager"},
+    // When another application could not be opened; "{1}" is the folder or address.
+    {u"Tak dapat buka terminal", u"Couldn't open a terminal"},
+    {u"Tiada terminal yang dapat dibuka di {1}.", u"No terminal could be opened in {1}."},
+    {u"Tak dapat buka editor", u"Couldn't open the editor"},
+    {u"Tiada editor yang dapat buka {1}.", u"No editor could open {1}."},
+    {u"Tak dapat buka pelayar", u"Couldn't open the browser"},
+    {u"Tiada pelayar yang dapat buka {1}.", u"No browser could open {1}."},
+    {u"Tak dapat buka Docker", u"Couldn't open Docker"},
+    {u"Docker Desktop tak dapat dimulakan di komputer ini.", u"Docker Desktop couldn't be started on this computer."},
+    {u"Tak dapat buka Settings", u"Couldn't open Settings"},
+    {u"Settings Sistem tak dapat dibuka. Buka Privasi & Keselamatan > Akses Cakera Penuh sendiri.",
+     u"System Settings couldn't be opened. Open Privacy & Security > Full Disk Access yourself."},
     {u"Jangan sentuh item ini lagi", u"Never touch this item again"},
     {u"Sedang cleaning", u"Cleaning"},
     {u"Scanning {1} daripada {2} kategori · {3} saat", u"Scanning {1} of {2} categories · {3} s"},

@@ -7,9 +7,13 @@
 #include "engine/Shell.h"
 #include "hub/SimScan.h"
 
+#include <QFile>
 #include <QMetaObject>
 
 #include <algorithm>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -177,6 +181,13 @@ void SimState::loadSizes()
         folders.append(dataFolder(d.udid));
     m_pool.start([this, folders] {
         SizeMap measured = Scanner::cachedSizes(folders, 3600);
+        // A device that never booted has no data folder yet: it holds nothing, and leaving it
+        // unmeasured would keep the page waiting for a size that can never come.
+        for (const QString &folder : folders) {
+            struct stat st;
+            if (!measured.contains(folder) && ::lstat(QFile::encodeName(folder).constData(), &st) != 0 && errno == ENOENT)
+                measured.insert(folder, 0);
+        }
         QMetaObject::invokeMethod(this, [this, measured = std::move(measured)] { publishSizes(measured); },
                                   Qt::QueuedConnection);
     });

@@ -48,12 +48,13 @@ std::optional<bool> fullDisk()
     return result;
 }
 
-void openSettings()
+bool openSettings()
 {
 #ifdef Q_OS_MACOS
     const QUrl url(u"x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"_s, QUrl::StrictMode);
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
+    return url.isValid() && QDesktopServices::openUrl(url);
+#else
+    return false;
 #endif
 }
 

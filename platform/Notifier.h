@@ -18,4 +18,10 @@ void requestAuth(std::function<void(bool granted)> completion);
 bool inAppBundle();
 /// Replaces the bundle test (tests); an empty function puts the real one back.
 void setBundleTest(std::function<bool()> test);
+/// Whether "open it as an .app" is advice a user can follow: only macOS installs apps that way.
+#ifdef Q_OS_MACOS
+inline constexpr bool bundleAdviceApplies = true;
+#else
+inline constexpr bool bundleAdviceApplies = false;
+#endif
 }

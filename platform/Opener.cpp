@@ -1,11 +1,14 @@
 #include "platform/Opener.h"
 
+#include "engine/Shell.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUrl>
 
 #ifndef Q_OS_MACOS
@@ -20,6 +23,8 @@ namespace Opener {
 
 namespace {
 QMutex s_lock;
+// Long enough for a service that starts slowly, short enough that a hung one is reported.
+constexpr double kDockerTimeoutS = 60;
 std::function<bool(const Launch &)> s_launcher;
 std::function<QString(const QString &)> s_finder;
 
@@ -90,15 +95,15 @@ std::optional<QString> editorURL()
 #endif
 }
 
-void openInEditor(const QString &folder)
+bool openInEditor(const QString &folder)
 {
     const std::optional<QString> editor = editorURL();
     if (!editor)
-        return;
+        return false;
 #ifdef Q_OS_MACOS
-    launch({u"/usr/bin/open"_s, {u"-a"_s, *editor, folder}, folder});
+    return launch({u"/usr/bin/open"_s, {u"-a"_s, *editor, folder}, folder});
 #else
-    launch({*editor, {folder}, folder});
+    return launch({*editor, {folder}, folder});
 #endif
 }
 
@@ -110,7 +115,13 @@ std::optional<QString> terminalApp()
             return app;
     return std::nullopt;
 #else
-    const QString program = find(u"x-terminal-emulator"_s);
+    QString program = find(u"x-terminal-emulator"_s);
+    if (program.isEmpty()) {
+        // The variable names a program, not a command line: nothing of it reaches a shell.
+        const QString named = qEnvironmentVariable("TERMINAL").trimmed();
+        if (!named.isEmpty())
+            program = find(named);
+    }
     return program.isEmpty() ? std::nullopt : std::optional(program);
 #endif
 }
@@ -127,12 +138,12 @@ bool terminal(const QString &folder)
 #endif
 }
 
-void url(const QString &text)
+bool url(const QString &text)
 {
     const QUrl address(text, QUrl::StrictMode);
     if (!address.isValid() || address.scheme().isEmpty())
-        return;
-    launch({u"url"_s, {address.toString()}, {}});
+        return false;
+    return launch({u"url"_s, {address.toString()}, {}});
 }
 
 void reveal(const QString &path, std::function<void()> failed)
@@ -161,17 +172,24 @@ void reveal(const QString &path, std::function<void()> failed)
 #endif
 }
 
-void dockerDesktop()
+void dockerDesktop(std::function<void()> failed)
 {
 #ifdef Q_OS_MACOS
-    launch({u"/usr/bin/open"_s, {u"/Applications/Docker.app"_s}, {}});
+    const QString tool = u"/usr/bin/open"_s;
+    const QStringList args{u"/Applications/Docker.app"_s};
 #else
     // Docker Desktop for Linux runs as a user service; a plain engine has nothing to open.
-    const QString systemctl = find(u"systemctl"_s);
-    if (systemctl.isEmpty())
-        return;
-    launch({systemctl, {u"--user"_s, u"start"_s, u"docker-desktop"_s}, {}});
+    const QString tool = u"/usr/bin/systemctl"_s;
+    const QStringList args{u"--user"_s, u"start"_s, u"docker-desktop"_s};
 #endif
+    // The exit status is the only word on whether it started, and waiting for it may take a
+    // while: the run goes to the pool and only a failure comes back.
+    QThreadPool::globalInstance()->start([tool, args, failed = std::move(failed)] {
+        if (Shell::run(tool, args, false, std::nullopt, kDockerTimeoutS).status == 0 || !failed)
+            return;
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, failed, Qt::QueuedConnection);
+    });
 }
 
 }

@@ -170,14 +170,16 @@ void SimStateTest::listing()
 
 void SimStateTest::unmeasured()
 {
-    // Without cached sizes only D1, whose folder exists, gets one; the others stay unmeasured.
+    // Without cached sizes D1, whose folder exists, is measured; the devices that never made a
+    // data folder count as empty, so the sizes are complete and the page stops waiting.
     SizeCache::invalidate(SimState::simulatorRoot());
     SimState state;
     load(state);
     QVERIFY(device(state, D1).size.has_value());
     QCOMPARE(device(state, D1).size, Scanner::size(folder(D1)));
-    QVERIFY(!device(state, D3).size.has_value());
-    QVERIFY(!state.sizesReady());
+    for (const QString &udid : {D2, D3, D4, U5, U6})
+        QCOMPARE(device(state, udid).size, std::optional<qint64>(0));
+    QVERIFY(state.sizesReady());
     QCOMPARE(state.devices().first().udid, D1);
     QCOMPARE(state.devicesSize(), *device(state, D1).size);
 }

@@ -2,11 +2,14 @@
 #include "TempHome.h"
 #include "TestMain.h"
 
+#include "engine/Shell.h"
 #include "platform/Opener.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -75,6 +78,98 @@ private slots:
             QCOMPARE(m_launched.first().program, editor);
             QCOMPARE(m_launched.first().args, QStringList{u"/w/my tree"_s});   // one argument, spaces and all
         }
+    }
+
+    void terminalLookup_data()
+    {
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("terminalVar");   // $TERMINAL; "-" leaves it unset
+        QTest::addColumn<QString>("found");
+        QTest::newRow("the alternative first") << QStringList{u"x-terminal-emulator"_s, u"kitty"_s} << u"kitty"_s
+                                               << u"/bin/x-terminal-emulator"_s;
+        QTest::newRow("then $TERMINAL") << QStringList{u"kitty"_s} << u"kitty"_s << u"/bin/kitty"_s;
+        QTest::newRow("$TERMINAL not installed") << QStringList{u"xterm"_s} << u"kitty"_s << QString();
+        QTest::newRow("neither") << QStringList{} << u"-"_s << QString();
+        // A command line in the variable is one odd program name, never run through a shell.
+        QTest::newRow("$TERMINAL as a command line") << QStringList{u"kitty"_s} << u"kitty; touch /tmp/x"_s << QString();
+    }
+    void terminalLookup()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, terminalVar);
+        QFETCH(QString, found);
+        for (const QString &name : installed)
+            m_installed.insert(name, u"/bin/"_s + name);
+        const QByteArray saved = qgetenv("TERMINAL");
+        if (terminalVar == u"-"_s)
+            qunsetenv("TERMINAL");
+        else
+            qputenv("TERMINAL", terminalVar.toUtf8());
+        const std::optional<QString> app = Opener::terminalApp();
+        const bool opened = Opener::terminal(u"/w/a"_s);
+        qputenv("TERMINAL", saved);
+        QCOMPARE(app.value_or(QString()), found);
+        QCOMPARE(opened, !found.isEmpty());
+        QCOMPARE(m_launched.size(), found.isEmpty() ? 0 : 1);
+        if (!found.isEmpty()) {
+            QCOMPARE(m_launched.first().program, found);
+            QCOMPARE(m_launched.first().cwd, u"/w/a"_s);
+        }
+    }
+
+    void openingReportsFailure()
+    {
+        m_installed.insert(u"code"_s, u"/bin/code"_s);
+        QVERIFY(!Opener::url(u"not a url"_s));
+        QVERIFY(Opener::url(u"https://github.com/a/b/actions"_s));
+        QVERIFY(Opener::openInEditor(u"/w/a"_s));
+        m_launches = false;   // the desktop could not start them
+        QVERIFY(!Opener::url(u"https://github.com/a/b/actions"_s));
+        QVERIFY(!Opener::openInEditor(u"/w/a"_s));
+        m_installed.clear();
+        QVERIFY(!Opener::openInEditor(u"/w/a"_s));   // no editor at all
+    }
+
+    void dockerDesktop_data()
+    {
+        QTest::addColumn<QString>("exit");   // how the fake tool ends; "-" when it is missing
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("started") << u"exit 0"_s << false;
+        QTest::newRow("no such service") << u"echo 'Unit docker-desktop.service not found.' >&2; exit 5"_s << true;
+        QTest::newRow("tool missing") << u"-"_s << true;
+    }
+    void dockerDesktop()
+    {
+        QFETCH(QString, exit);
+        QFETCH(bool, failed);
+#ifdef Q_OS_MACOS
+        const QString tool = u"/usr/bin/open"_s;
+        const QString args = u"/Applications/Docker.app"_s;
+#else
+        const QString tool = u"/usr/bin/systemctl"_s;
+        const QString args = u"--user start docker-desktop"_s;
+#endif
+        TempHome home;
+        const QString log = home.path() + u"/args.log"_s;
+        if (exit == u"-"_s)
+            Shell::setOverride(tool, home.path() + u"/no-such-tool"_s);
+        else
+            fakeTool(home.path() + u"/fake"_s, tool, "echo \"$*\" > '" + log.toUtf8() + "'\n" + exit.toUtf8() + '\n');
+        int failures = 0;
+        Opener::dockerDesktop([&failures] { ++failures; });
+        if (failed) {
+            QTRY_COMPARE(failures, 1);
+        } else {
+            QTRY_VERIFY(QFileInfo::exists(log));
+            QTest::qWait(200);   // room for a wrong report
+            QCOMPARE(failures, 0);
+        }
+        if (exit != u"-"_s) {
+            QFile f(log);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), args);
+        }
+        QVERIFY(m_launched.isEmpty());   // nothing else was started
     }
 
     void terminalAndAddresses()

@@ -7,6 +7,7 @@
 #include "ui/kit/RoundedShape.h"
 #include "ui/kit/Tr.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -26,8 +27,88 @@ CleaningOverlay::CleaningOverlay(AppState &state, QWidget *parent)
     , m_refresh(this, [this] { refresh(); })
 {
     setObjectName(u"cleaningOverlay"_s);
+    setFocusPolicy(Qt::StrongFocus);
     connect(&m_state, &AppState::cleanProgressChanged, this, [this] { m_refresh.request(); });
     connect(&Lang::shared(), &Lang::codeChanged, this, [this] { m_refresh.request(); });
+}
+
+bool CleaningOverlay::isBeneath(const QObject *object) const
+{
+    const QWidget *covered = parentWidget();
+    for (; object; object = object->parent()) {
+        if (object == this)
+            return false;
+        if (object == covered)
+            return true;
+    }
+    return false;
+}
+
+void CleaningOverlay::takeFocus()
+{
+    QWidget *now = QApplication::focusWidget();
+    if (now != this && isBeneath(now))
+        m_focusBefore = now;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CleaningOverlay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A menu opened beneath just before (an item's "never touch") goes with the rest.
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && isBeneath(popup->parent()))
+        popup->close();
+    takeFocus();
+    qApp->installEventFilter(this);
+    // Whatever else moves the focus beneath (a page rebuilt, a click that slipped through), it
+    // comes back here. (A window shown again shows the overlay again: one guard is enough.)
+    disconnect(m_focusGuard);
+    m_focusGuard = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (isVisible() && now != this && isBeneath(now))
+            QMetaObject::invokeMethod(this, [this] { if (isVisible()) takeFocus(); }, Qt::QueuedConnection);
+    });
+}
+
+void CleaningOverlay::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
+    disconnect(m_focusGuard);
+    if (hasFocus()) {
+        if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
+        else
+            clearFocus();
+    }
+    m_focusBefore = nullptr;
+}
+
+// Tab and Backtab stop here: the next widget in the chain is beneath.
+bool CleaningOverlay::focusNextPrevChild(bool)
+{
+    return true;
+}
+
+bool CleaningOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (isVisible() && isBeneath(watched))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CleaningOverlay::refresh()

@@ -2,11 +2,12 @@
 
 #include "platform/Opener.h"
 #include "ui/cleaner/ItemRow.h"
-#include "ui/kit/Reveal.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/ThinScrollBar.h"
 #include "ui/kit/Tr.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -34,7 +35,7 @@ public:
     {
         const CleanItem &item = m_list->itemModel()->item(index.row());
         const QRectF row = QRectF(option.rect).adjusted(kSideInset, 0, -kSideInset, -kGap);
-        ItemRow::paint(*painter, row, item, m_list->hoveredRow() == index.row());
+        ItemRow::paint(*painter, row, item, m_list->hoveredRow() == index.row(), m_list->focusedRow() == index.row());
     }
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
@@ -96,8 +97,43 @@ void ItemList::setHover(int row)
         viewport()->update(visualRect(m_model->index(row)));
 }
 
+int ItemList::focusedRow() const
+{
+    return hasFocus() && m_keyboardFocus && currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void ItemList::setKeyboardFocus(bool keyboard)
+{
+    if (m_keyboardFocus == keyboard)
+        return;
+    m_keyboardFocus = keyboard;
+    viewport()->update();
+}
+
+// Reached with Tab, the list rings the row that Space would toggle (the first, when none was);
+// a click takes the ring away, as it does on the buttons.
+void ItemList::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        if (!currentIndex().isValid() && m_model->rowCount() > 0)
+            setCurrentIndex(m_model->index(0));
+        setKeyboardFocus(true);
+    } else if (event->reason() == Qt::MouseFocusReason) {
+        setKeyboardFocus(false);
+    }
+    viewport()->update();
+}
+
+void ItemList::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
 void ItemList::mousePressEvent(QMouseEvent *event)
 {
+    setKeyboardFocus(false);
     m_pressed = event->button() == Qt::LeftButton ? rowAt(event->position().toPoint()) : -1;
     QListView::mousePressEvent(event);
 }
@@ -126,6 +162,7 @@ void ItemList::mouseMoveEvent(QMouseEvent *event)
 
 void ItemList::keyPressEvent(QKeyEvent *event)
 {
+    setKeyboardFocus(true);
     if (event->key() == Qt::Key_Space && currentIndex().isValid()) {
         emit toggleRequested(m_model->item(currentIndex().row()).id);
         return;
@@ -146,7 +183,7 @@ QMenu *ItemList::menuFor(int row, QWidget *parent)
     if (row < 0 || row >= m_model->rowCount())
         return menu;
     const QString path = m_model->item(row).path;
-    QAction *reveal = menu->addAction(Tr::text(u"Tunjuk dalam Finder"_s));
+    QAction *reveal = menu->addAction(Tr::text(revealText(u"Tunjuk dalam Finder"_s)));
     reveal->setObjectName(u"reveal"_s);
     connect(reveal, &QAction::triggered, this, [this, path] { showInFileManager(this, path); });
     if (m_excludable) {

@@ -32,6 +32,9 @@ public:
     QRect rowRect(int row) const;
     /// The row under the pointer, or -1.
     int hoveredRow() const { return m_hover; }
+    /// The row drawn with the focus ring, or -1: the current row while the list has the focus
+    /// from the keyboard.
+    int focusedRow() const;
 
 signals:
     void toggleRequested(const QUuid &id);
@@ -43,15 +46,19 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
     int rowAt(const QPoint &pos) const;
     void setHover(int row);
+    void setKeyboardFocus(bool keyboard);
 
     ItemListModel *m_model;
     bool m_excludable = true;
     int m_hover = -1;
     int m_pressed = -1;
+    bool m_keyboardFocus = false;
 };

@@ -80,7 +80,7 @@ qreal height(const QPaintDevice *device)
     return std::max({names, dates, chip, qreal(kMarkFrame)}) + 2 * kPadY;
 }
 
-void paint(QPainter &p, const QRectF &rect, const CleanItem &item, bool hover)
+void paint(QPainter &p, const QRectF &rect, const CleanItem &item, bool hover, bool focused)
 {
     const QPaintDevice *d = p.device();
     const Fonts_ f = fonts(d);
@@ -89,6 +89,12 @@ void paint(QPainter &p, const QRectF &rect, const CleanItem &item, bool hover)
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setOpacity(item.safety == Safety::Locked ? 0.7 : 1.0);
     p.fillPath(RoundedShape::rect(rect, kRadius), Palette::white(backgroundOpacity(item, hover)));
+    if (focused) {
+        p.save();
+        p.setOpacity(1.0);   // as clear on a locked row as on any other
+        p.strokePath(RoundedShape::rect(rect.adjusted(0.75, 0.75, -0.75, -0.75), kRadius), QPen(Palette::white(0.6), 1.5));
+        p.restore();
+    }
 
     const QRectF inner = rect.adjusted(kPadX, kPadY, -kPadX, -kPadY);
     const qreal midY = inner.center().y();

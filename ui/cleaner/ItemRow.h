@@ -30,7 +30,7 @@ qreal backgroundOpacity(const CleanItem &item, bool hover);
 
 /// Height of a row, the same for every item.
 qreal height(const QPaintDevice *device);
-/// Paints `item` as a row filling `rect`.
-void paint(QPainter &painter, const QRectF &rect, const CleanItem &item, bool hover);
+/// Paints `item` as a row filling `rect`; `focused` rings it, for the row the keys act on.
+void paint(QPainter &painter, const QRectF &rect, const CleanItem &item, bool hover, bool focused = false);
 
 }

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
 #include "engine/ByteFormat.h"
+#include "engine/DateText.h"
 #include "engine/Lang.h"
 #include "engine/Saturating.h"
 #include "ui/Pages.h"
@@ -121,6 +122,16 @@ QWidget *HistoryPage::buildControls()
         m_chips.append(chip);
     }
 
+    // The pill comes first and keeps its place while hidden: showing it moves neither the date
+    // field nor the chips (it is taller than they are).
+    m_clearDay = new PillButton(u"Semua tarikh"_s, u"xmark"_s, false, Palette::pillTint, bar);
+    m_clearDay->setObjectName(u"clearDay"_s);
+    QSizePolicy keep = m_clearDay->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_clearDay->setSizePolicy(keep);
+    connect(m_clearDay, &QAbstractButton::clicked, this, [this] { change([](HistoryModel &m) { m.clearDay(); }); });
+    layout->addTrailing(m_clearDay);
+
     layout->addTrailing(textLabel(u"Tarikh tertentu"_s, Fonts::system(12.5), 0.7, bar));
     m_picker = new QDateEdit(bar);
     m_picker->setObjectName(u"dayPicker"_s);
@@ -134,11 +145,6 @@ QWidget *HistoryPage::buildControls()
     connect(m_picker->calendarWidget(), &QCalendarWidget::currentPageChanged, this,
             [this] { dimDaysAfterLatest(m_picker->calendarWidget()); });
     layout->addTrailing(m_picker);
-
-    m_clearDay = new PillButton(u"Semua tarikh"_s, u"xmark"_s, false, Palette::pillTint, bar);
-    m_clearDay->setObjectName(u"clearDay"_s);
-    connect(m_clearDay, &QAbstractButton::clicked, this, [this] { change([](HistoryModel &m) { m.clearDay(); }); });
-    layout->addTrailing(m_clearDay);
     return bar;
 }
 
@@ -221,6 +227,13 @@ void HistoryPage::refresh()
         }
         {
             const QSignalBlocker quiet(m_picker);
+            // Month and day names in the interface language, as the day titles below them.
+            const QLocale locale = interfaceLocale();
+            if (m_picker->locale() != locale) {
+                m_picker->setLocale(locale);
+                m_picker->calendarWidget()->setLocale(locale);
+                m_picker->calendarWidget()->setFirstDayOfWeek(locale.firstDayOfWeek());
+            }
             m_picker->setMaximumDate(m_model.latestDay());
             m_picker->setDate(m_model.pickerValue());
             dimDaysAfterLatest(m_picker->calendarWidget());

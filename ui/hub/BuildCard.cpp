@@ -4,15 +4,14 @@
 #include "engine/Lang.h"
 #include "hub/Ago.h"
 #include "hub/HubState.h"
-#include "platform/Opener.h"
 #include "ui/kit/Chip.h"
 #include "ui/kit/DrawnButton.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/IconButton.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
-#include "ui/kit/Reveal.h"
 #include "ui/kit/RoundedShape.h"
 #include "ui/kit/TextButton.h"
 #include "ui/kit/TextLabel.h"
@@ -323,7 +322,7 @@ void BuildCard::build()
     actions->addStretch(1);
     m_terminal = new IconButton(u"terminal"_s, u"Buka di Terminal"_s, panel);
     m_terminal->setObjectName(u"terminalButton"_s);
-    m_finder = new IconButton(u"folder"_s, u"Tunjuk di Finder"_s, panel);
+    m_finder = new IconButton(u"folder"_s, revealText(u"Tunjuk di Finder"_s), panel);
     m_finder->setObjectName(u"finderButton"_s);
     m_repoButton = new IconButton(u"safari"_s, u"Buka repo di GitHub"_s, panel);
     m_repoButton->setObjectName(u"repoButton"_s);
@@ -358,11 +357,11 @@ void BuildCard::build()
         m_hub.resetChecks(m_app);
         refreshChecks();
     });
-    connect(m_terminal, &QAbstractButton::clicked, this, [this] { Opener::terminal(m_app.dir); });
+    connect(m_terminal, &QAbstractButton::clicked, this, [this] { openTerminal(this, m_app.dir); });
     connect(m_finder, &QAbstractButton::clicked, this, [this] { showInFileManager(this, m_app.dir); });
     connect(m_repoButton, &QAbstractButton::clicked, this, [this] {
         if (m_app.remoteURL)
-            Opener::url(*m_app.remoteURL + u"/actions"_s);
+            openAddress(this, *m_app.remoteURL + u"/actions"_s);
     });
 }
 

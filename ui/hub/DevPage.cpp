@@ -6,12 +6,12 @@
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "hub/HubState.h"
-#include "platform/Opener.h"
 #include "ui/Pages.h"
 #include "ui/hub/ScrollColumn.h"
 #include "ui/kit/ClampedText.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
 #include "ui/kit/PillButton.h"
@@ -174,7 +174,7 @@ QWidget *DevPage::buildDocker()
     auto *start = new PillButton(u"Buka Docker"_s, u"play.fill"_s, false, Palette::pillTint, m_dockerStopped);
     start->setObjectName(u"openDocker"_s);
     stopped->addWidget(start, 0, Qt::AlignLeft);
-    connect(start, &QAbstractButton::clicked, this, [] { Opener::dockerDesktop(); });
+    connect(start, &QAbstractButton::clicked, this, [this] { startDocker(this); });
     return panel;
 }
 

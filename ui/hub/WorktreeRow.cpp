@@ -8,6 +8,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/IconButton.h"
 #include "ui/kit/Icons.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/RoundedShape.h"
 #include "ui/kit/TextLabel.h"
@@ -88,7 +89,7 @@ WorktreeRow::WorktreeRow(QWidget *parent)
     m_terminal->setObjectName(u"terminal"_s);
     m_editor = new IconButton(u"chevron.left.forwardslash.chevron.right"_s, u"Buka di editor"_s, this);
     m_editor->setObjectName(u"editor"_s);
-    m_reveal = new IconButton(u"folder"_s, u"Tunjuk di Finder"_s, this);
+    m_reveal = new IconButton(u"folder"_s, revealText(u"Tunjuk di Finder"_s), this);
     m_reveal->setObjectName(u"reveal"_s);
     m_remove = new IconButton(u"trash"_s, u"Buang worktree"_s, this);
     m_remove->setObjectName(u"remove"_s);

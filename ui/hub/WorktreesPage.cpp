@@ -16,9 +16,9 @@
 #include "ui/kit/FilterChip.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/IconButton.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/PillButton.h"
-#include "ui/kit/Reveal.h"
 #include "ui/kit/SectionHeader.h"
 #include "ui/kit/Shade.h"
 #include "ui/kit/Tr.h"
@@ -28,11 +28,34 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
 constexpr int kPickerWidth = 170;
+
+// The hub joins its errors ("<worktree>: <git's words>") with line breaks, and git's words can
+// run over several lines (a locked worktree's do). Each error is made one line: a line that starts
+// with a listed worktree's name and ": " starts the next error, any other runs on in the one before.
+QString errorPerLine(const QString &message, const QList<WorktreeInfo> &worktrees)
+{
+    QStringList errors;
+    for (const QString &line : message.split(u'\n')) {
+        const QString text = line.trimmed();
+        if (text.isEmpty())
+            continue;
+        const bool starts = errors.isEmpty() || std::any_of(worktrees.cbegin(), worktrees.cend(), [&](const WorktreeInfo &wt) {
+            return !wt.name.isEmpty() && text.startsWith(wt.name + u": "_s);
+        });
+        if (starts)
+            errors.append(text);
+        else
+            errors.last() += u' ' + text;
+    }
+    return errors.join(u'\n');
+}
 }
 
 WorktreesPage::WorktreesPage(HubState &hub, QWidget *parent, WTFilter filter, const QString &repo)
@@ -188,7 +211,7 @@ void WorktreesPage::refresh()
     syncRows();
 
     const std::optional<QString> message = m_hub.message();
-    m_message->setText(message ? Tr::text(*message) : QString());
+    m_message->setText(message ? Tr::text(errorPerLine(*message, all)) : QString());
     m_message->setVisible(message.has_value());
 
     m_bulkButton->setTitle(WorktreeFilter::bulkTitle(m_bulk, ready));
@@ -210,8 +233,8 @@ void WorktreesPage::syncRows()
         m_rowsLayout, 0, m_rows, m_shown, [](const WorktreeInfo &wt) { return wt.path; },
         [this] {
             auto *row = new WorktreeRow(m_listPage);
-            connect(row, &WorktreeRow::terminalRequested, this, [](const QString &path) { Opener::terminal(path); });
-            connect(row, &WorktreeRow::editorRequested, this, [](const QString &path) { Opener::openInEditor(path); });
+            connect(row, &WorktreeRow::terminalRequested, this, [this](const QString &path) { openTerminal(this, path); });
+            connect(row, &WorktreeRow::editorRequested, this, [this](const QString &path) { openEditor(this, path); });
             connect(row, &WorktreeRow::revealRequested, this, [this](const QString &path) { showInFileManager(this, path); });
             connect(row, &WorktreeRow::removeRequested, this, &WorktreesPage::askRemoveOne);
             connect(row, &WorktreeRow::excludeRequested, this, &WorktreesPage::exclude);

@@ -72,11 +72,14 @@ QStringList ClampedText::shownLines(int width) const
         return {fm.elidedText(flat, m_mode, width)};
     }
 
-    // Wrap each paragraph on its own.
+    // Wrap each paragraph on its own; where each line starts is kept for eliding.
+    const QStringList texts = m_text.split(u'\n');
     QList<QStringList> paragraphs;
+    QList<QList<int>> starts;
     qsizetype total = 0;
-    for (const QString &paragraph : m_text.split(u'\n')) {
+    for (const QString &paragraph : texts) {
         QStringList wrapped;
+        QList<int> from;
         QTextLayout layout(paragraph, font(), this);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -85,12 +88,16 @@ QStringList ClampedText::shownLines(int width) const
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             wrapped.append(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+            from.append(line.textStart());
         }
         layout.endLayout();
-        if (paragraph.isEmpty())
+        if (paragraph.isEmpty()) {
             wrapped.append(QString());
+            from.append(0);
+        }
         total += wrapped.size();
         paragraphs.append(wrapped);
+        starts.append(from);
     }
     QStringList lines;
     if (total <= m_maxLines) {
@@ -110,7 +117,10 @@ QStringList ClampedText::shownLines(int width) const
             continue;
         }
         lines += wrapped.mid(0, room - 1);
-        lines.append(fm.elidedText(wrapped.mid(room - 1).join(u' '), Qt::ElideRight, width));
+        // The rest of the paragraph as written: a word broken across lines (a long path) is not
+        // given a space where it broke.
+        const QString rest = texts.at(i).mid(starts.at(i).at(room - 1)).trimmed();
+        lines.append(fm.elidedText(rest, Qt::ElideRight, width));
     }
     return lines;
 }

@@ -1,6 +1,6 @@
 #include "ui/kit/LinkButton.h"
 
-#include "platform/Opener.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/Palette.h"
 
 #include <QFontMetricsF>
@@ -17,7 +17,7 @@ LinkButton::LinkButton(const QString &text, const QString &address, const QFont 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QAbstractButton::clicked, this, [this] { Opener::url(m_address); });
+    connect(this, &QAbstractButton::clicked, this, [this] { openAddress(this, m_address); });
 }
 
 QSize LinkButton::sizeHint() const

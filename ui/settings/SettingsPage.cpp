@@ -18,6 +18,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Glyph.h"
 #include "ui/kit/IconButton.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/PageScroll.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
@@ -342,10 +343,17 @@ Panel *SettingsPage::buildAccess()
     lines->addWidget(m_fdaText);
     row->addLayout(lines, 1);
 
-    auto *open = new PillButton(u"Buka Settings"_s, u"lock.open"_s, false, Palette::pillTint, panel);
-    open->setObjectName(u"openAccessSettings"_s);
-    connect(open, &QAbstractButton::clicked, this, [] { Access::openSettings(); });
-    row->addWidget(open);
+    // Only macOS has a settings page that grants it; elsewhere the row just says what it sees.
+    if (Access::canOpenSettings) {
+        auto *open = new PillButton(u"Buka Settings"_s, u"lock.open"_s, false, Palette::pillTint, panel);
+        open->setObjectName(u"openAccessSettings"_s);
+        connect(open, &QAbstractButton::clicked, this, [this] {
+            if (!Access::openSettings())
+                showOpenFailed(this, u"accessSettingsFailed"_s, u"Tak dapat buka Settings"_s,
+                               u"Settings Sistem tak dapat dibuka. Buka Privasi & Keselamatan > Akses Cakera Penuh sendiri."_s);
+        });
+        row->addWidget(open);
+    }
     auto *recheck = new IconButton(u"arrow.clockwise"_s, u"Semak semula"_s, panel);
     recheck->setObjectName(u"recheckAccess"_s);
     connect(recheck, &QAbstractButton::clicked, this, [this] {
@@ -424,7 +432,7 @@ void SettingsPage::refresh()
     setText(m_loginErrorLine, m_loginError ? Tr::text(*m_loginError) : QString());
     m_loginErrorLine->setVisible(m_loginError.has_value());
     m_deniedLine->setVisible(m_notifDenied);
-    setText(m_footnote, Tr::text(Notifier::inAppBundle()
+    setText(m_footnote, Tr::text(Notifier::inAppBundle() || !Notifier::bundleAdviceApplies
                                      ? u"Monitoring hanya berjalan selagi Tidra dibuka (ikon di bar menu)."_s
                                      : u"Notifikasi hanya berfungsi bila Tidra dibuka sebagai app (.app), bukan dari terminal."_s));
 

@@ -10,6 +10,8 @@
 #include "ui/kit/Tr.h"
 #include "ui/window/ThemedBackground.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -64,11 +66,33 @@ MainWindow::MainWindow(const PageEnv &env, QWidget *parent)
     // starting values; the sheet and the alert stay as they are.
     connect(&Lang::shared(), &Lang::codeChanged, this, [this] { m_rebuild.request(); });
 
+    addKeys();
     buildContent();
     refresh();
 }
 
 MainWindow::~MainWindow() = default;
+
+// The keys a desktop expects of a window. They belong to the window, not its content, so they
+// work while the cleaning overlay holds the keyboard: quitting then waits for the clean-up as it
+// does from the tray (the application holds back the quit it asks for), and closing does what
+// the close button does.
+void MainWindow::addKeys()
+{
+    auto *quit = new QAction(this);
+    quit->setObjectName(u"quitAction"_s);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    addAction(quit);
+
+    auto *close = new QAction(this);
+    close->setObjectName(u"closeAction"_s);
+    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    close->setShortcutContext(Qt::WindowShortcut);
+    connect(close, &QAction::triggered, this, &QWidget::close, Qt::QueuedConnection);
+    addAction(close);
+}
 
 QString MainWindow::errorMessage(const QStringList &errors)
 {

@@ -58,6 +58,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void addKeys();
     void buildContent();
     void refresh();
     void showPage();

@@ -198,6 +198,7 @@ void Sidebar::syncCategoryRows()
             auto *row = addRow(m_categoryColumn, c.icon, c.title, Selection::category(c.id));
             m_categoryRows.append(row);
         }
+        orderTabs();
     }
     for (qsizetype i = 0; i < categories.size(); ++i) {
         const CleanCategory &c = categories.at(i);
@@ -207,6 +208,28 @@ void Sidebar::syncCategoryRows()
         const qint64 total = c.total();
         row->setTrailing(c.scanned && total > 0 ? std::optional(formatBytes(total)) : std::nullopt);
     }
+}
+
+// Tab goes down the column as it reads. The category rows are made after the rows below them,
+// and again whenever the catalogue changes, so creation order would send Tab from "Settings"
+// back up to them.
+void Sidebar::orderTabs()
+{
+    QList<QWidget *> order;
+    const auto fixed = [&](SidebarPlace place) {
+        for (const Section &section : Sections::all())
+            if (section.place == place)
+                order.append(row({section.kind, {}}));
+    };
+    fixed(SidebarPlace::Top);
+    fixed(SidebarPlace::Work);
+    for (SidebarRow *r : std::as_const(m_categoryRows))
+        order.append(r);
+    order.append(m_notice);
+    fixed(SidebarPlace::Bottom);
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void Sidebar::refresh()

@@ -55,6 +55,7 @@ private:
     void addRows(QVBoxLayout *layout, SidebarPlace place);
     SidebarRow *addRow(QVBoxLayout *layout, const QString &icon, const QString &title, const Selection &selection);
     void syncCategoryRows();
+    void orderTabs();
 
     AppState &m_state;
     HubState &m_hub;

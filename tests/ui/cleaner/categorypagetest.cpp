@@ -176,6 +176,7 @@ private slots:
     void scanDisablesCleanAndShowsProgress();
     void rowsToggleRevealAndExclude();
     void rowTexts();
+    void listShowsTheKeyboardFocus();
     void selectAllAndCleanRemovesExactlyTheShownItems_data();
     void selectAllAndCleanRemovesExactlyTheShownItems();
     void tenThousandItemsAreRowsNotWidgets();
@@ -520,6 +521,9 @@ void CategoryPageTest::rowsToggleRevealAndExclude()
     QList<Opener::Launch> launched;
     Opener::setLauncher([&](const Opener::Launch &l) { launched.append(l); return true; });
     std::unique_ptr<QMenu> menu(list->menuFor(2, nullptr));
+    // The file manager is named as the desktop names it.
+    QCOMPARE(menu->findChild<QAction *>(u"reveal"_s)->text(),
+             Opener::fileManagerIsFinder ? u"Tunjuk dalam Finder"_s : u"Tunjuk dalam pengurus fail"_s);
     menu->findChild<QAction *>(u"reveal"_s)->trigger();
     QCOMPARE(launched.size(), 1);
     QVERIFY(launched.first().args.join(u' ').contains(u"Downloads"_s));
@@ -546,6 +550,34 @@ void CategoryPageTest::rowsToggleRevealAndExclude()
     std::unique_ptr<QMenu> bare(list->menuFor(0, nullptr));
     QVERIFY(!bare->findChild<QAction *>(u"exclude"_s));
     QCOMPARE(bare->actions().size(), 1);
+}
+
+// Reached with Tab, the list rings the row that Space toggles; a click takes the ring away.
+void CategoryPageTest::listShowsTheKeyboardFocus()
+{
+    PageFixture f;
+    CategoryPage &page = *f.page;
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    auto *list = child<ItemList>(&page, u"itemList"_s);
+    const auto rowImage = [list](int row) { return list->viewport()->grab(list->rowRect(row)).toImage(); };
+    list->clearFocus();
+    const QImage plain = rowImage(1);
+    QCOMPARE(list->focusedRow(), -1);
+
+    list->setFocus(Qt::TabFocusReason);
+    QCOMPARE(list->focusedRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->focusedRow(), 1);
+    QVERIFY(rowImage(1) != plain);   // the ring is drawn
+    const QString name = list->items().at(1).name;
+    const bool was = itemNamed(*f.state, name)->selected;
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(itemNamed(*f.state, name)->selected, !was);
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(2).center());
+    QVERIFY(list->hasFocus());
+    QCOMPARE(list->focusedRow(), -1);
 }
 
 void CategoryPageTest::rowTexts()

@@ -22,6 +22,7 @@
 #include "ui/kit/PillButton.h"
 #include "ui/kit/SectionHeader.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
@@ -101,6 +102,9 @@ private slots:
     void rangesAndTheChart();
     void pickedDayAndClearing();
     void daysAfterTodayLookUnavailable();
+    void pickerSpeaksTheInterfaceLanguage();
+    void controlsStayWhenADayIsPicked_data();
+    void controlsStayWhenADayIsPicked();
     void dayHeadersOpenAndClose();
     void englishPage();
     void longHistoryDrawsWithoutWidgetsPerEntry();
@@ -216,6 +220,70 @@ void HistoryPageTest::daysAfterTodayLookUnavailable()
     calendar->setSelectedDate(today.addDays(2));
     QCOMPARE(calendar->selectedDate(), today);
     QVERIFY(!f.find<PillButton>(u"clearDay"_s)->isVisible());
+}
+
+// The date field and its calendar use the interface language's month and day names, and follow
+// a change of language.
+void HistoryPageTest::pickerSpeaksTheInterfaceLanguage()
+{
+    Fixture f({entry(s_now, 1'000'000'000, 1)});
+    auto *picker = f.find<QDateEdit>(u"dayPicker"_s);
+    QCalendarWidget *calendar = picker->calendarWidget();
+    const QDate december(2023, 12, 17);
+    picker->setDate(december);
+    for (const QString &code : {u"ms"_s, u"en"_s}) {
+        Lang::shared().setCodeForRun(code);
+        const QLocale locale(code == u"en"_s ? u"en_MY"_s : u"ms_MY"_s);
+        QTRY_COMPARE(picker->text(), locale.toString(december, u"d MMM yyyy"_s));
+        QCOMPARE(calendar->locale(), locale);
+        QCOMPARE(calendar->locale().monthName(12), locale.monthName(12));
+    }
+    QCOMPARE(picker->text(), u"17 Dec 2023"_s);
+    Lang::shared().setCodeForRun(u"ms"_s);
+    QTRY_COMPARE(picker->text(), u"17 Dis 2023"_s);
+    QCOMPARE(calendar->locale().monthName(12), u"Disember"_s);
+}
+
+// Showing or hiding "Semua tarikh" moves neither the date field nor the range chips, at the page
+// widths of both window sizes and in both languages.
+void HistoryPageTest::controlsStayWhenADayIsPicked_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("width");
+    for (const QString &lang : {u"ms"_s, u"en"_s})
+        for (int width : {827, 967})
+            QTest::addRow("%s %d", qPrintable(lang), width) << lang << width;
+}
+
+void HistoryPageTest::controlsStayWhenADayIsPicked()
+{
+    QFETCH(QString, lang);
+    QFETCH(int, width);
+    Lang::shared().setCodeForRun(lang);
+    Fixture f({entry(s_now, 1'000'000'000, 1), entry(s_now.addDays(-3), 1'000, 1)});
+    f.page->resize(width, 780);
+    auto *picker = f.find<QDateEdit>(u"dayPicker"_s);
+    auto *clear = f.find<PillButton>(u"clearDay"_s);
+    // The chip row's line and its start; a chip's own width follows its weight (the chosen one
+    // is bold), which moves the chips after it by a few points whatever the pill does.
+    const auto where = [&] {
+        return QList<QRect>{QRect(picker->mapTo(f.page.get(), QPoint()), picker->size()),
+                            QRect(f.chip(7)->mapTo(f.page.get(), QPoint()), f.chip(7)->size()),
+                            QRect(0, f.chip(0)->mapTo(f.page.get(), QPoint()).y(), 0, f.chip(0)->height())};
+    };
+    QTRY_VERIFY(picker->isVisible());
+    QApplication::processEvents();
+    const QList<QRect> before = where();
+    picker->setDate(s_now.date().addDays(-3));
+    QVERIFY(clear->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(where(), before);
+    // The pill itself fits in, clear of the date field.
+    QVERIFY(!QRect(clear->mapTo(f.page.get(), QPoint()), clear->size()).intersects(before.first()));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QVERIFY(!clear->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(where(), before);
 }
 
 void HistoryPageTest::dayHeadersOpenAndClose()

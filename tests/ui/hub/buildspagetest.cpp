@@ -301,6 +301,12 @@ void BuildsPageTest::openers()
     Opener::setLauncher([](const Opener::Launch &) { return false; });
     button(card, u"finderButton"_s)->click();
     QVERIFY(page.findChild<QMessageBox *>(u"revealFailed"_s));   // nothing could show it: said so
+    // No browser and no terminal started: each says so too.
+    button(card, u"repoButton"_s)->click();
+    QVERIFY(page.findChild<QMessageBox *>(u"browserFailed"_s));
+    Opener::setFinder([](const QString &) { return QString(); });
+    button(card, u"terminalButton"_s)->click();
+    QVERIFY(page.findChild<QMessageBox *>(u"terminalFailed"_s));
 
     QCOMPARE(f.hub->apps().at(1), hosted);   // opening changes nothing
 }

@@ -22,6 +22,8 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -209,17 +211,29 @@ void DevPageTest::docker()
         QCOMPARE(page.findChild<QLabel *>(u"containers"_s)->text(), containers);
 
     if (shown == int(DevPage::DockerShown::Stopped)) {
-        QList<Opener::Launch> launched;
-        Opener::setLauncher([&](const Opener::Launch &l) { launched << l; return true; });
-        Opener::setFinder([](const QString &name) -> QString { return u"/usr/bin/"_s + name; });
-        page.findChild<QAbstractButton *>(u"openDocker"_s)->click();
-        QCOMPARE(launched.size(), 1);
 #ifdef Q_OS_MACOS
-        QCOMPARE(launched.first().args, QStringList{u"/Applications/Docker.app"_s});
+        const QString tool = u"/usr/bin/open"_s;
+        const QString args = u"/Applications/Docker.app"_s;
 #else
-        QCOMPARE(launched.first().program, u"/usr/bin/systemctl"_s);
-        QCOMPARE(launched.first().args, (QStringList{u"--user"_s, u"start"_s, u"docker-desktop"_s}));
+        const QString tool = u"/usr/bin/systemctl"_s;
+        const QString args = u"--user start docker-desktop"_s;
 #endif
+        // Started: nothing to say. Refused (no Docker Desktop here): the page says so.
+        const QString log = f.home(u"docker-start.log"_s);
+        for (const bool starts : {true, false}) {
+            fakeTool(f.home(u"fake-docker"_s), tool, "echo \"$*\" >> '" + log.toUtf8() + "'\nexit " + (starts ? "0" : "5") + "\n");
+            page.findChild<QAbstractButton *>(u"openDocker"_s)->click();
+            if (starts) {
+                QTRY_VERIFY(QFileInfo::exists(log));
+                QTest::qWait(200);
+                QVERIFY(!page.findChild<QMessageBox *>(u"dockerFailed"_s));
+            } else {
+                QTRY_VERIFY(page.findChild<QMessageBox *>(u"dockerFailed"_s));
+            }
+        }
+        QFile started(log);
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(started.readAll()), args + u'\n' + args + u'\n');
     }
 }
 

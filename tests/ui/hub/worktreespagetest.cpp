@@ -203,6 +203,8 @@ private slots:
     void confirmationKeepsNamesWhole_data();
     void confirmationKeepsNamesWhole();
     void errorsKeepALineEach();
+    void errorsOfSeveralLinesKeepOneEach_data();
+    void errorsOfSeveralLinesKeepOneEach();
     void render_data();
     void render();
 };
@@ -594,14 +596,19 @@ void WorktreesPageTest::openers()
     Opener::setLauncher([&](const Opener::Launch &l) { launches.append(l); return true; });
     const QString path = f.home(u"trees/shop-open"_s);
 
-    // No editor: the button is disabled on every row.
+    // No editor: the button is disabled on every row. No terminal either: nothing starts, and
+    // the page says so.
     Opener::setFinder([](const QString &) { return QString(); });
     {
         WorktreesPage page(hub);
         for (WorktreeRow *r : page.findChildren<WorktreeRow *>())
             QVERIFY(!r->editorButton()->isEnabled());
         row(page, path)->editorButton()->click();
-        row(page, path)->terminalButton()->click();   // no terminal either: nothing starts
+        QVERIFY(!page.findChild<QMessageBox *>(u"terminalFailed"_s));
+        row(page, path)->terminalButton()->click();
+        QMessageBox *alert = page.findChild<QMessageBox *>(u"terminalFailed"_s);
+        QVERIFY(alert);
+        QCOMPARE(alert->informativeText(), u"Tiada terminal yang dapat dibuka di "_s + path + u'.');
     }
     QVERIFY(launches.isEmpty());
 
@@ -611,7 +618,8 @@ void WorktreesPageTest::openers()
     QVERIFY(r->editorButton()->isEnabled());
     QCOMPARE(r->terminalButton()->help(), u"Buka di Terminal"_s);
     QCOMPARE(r->editorButton()->help(), u"Buka di editor"_s);
-    QCOMPARE(r->revealButton()->help(), u"Tunjuk di Finder"_s);
+    // The file manager is named as the desktop names it.
+    QCOMPARE(r->revealButton()->help(), Opener::fileManagerIsFinder ? u"Tunjuk di Finder"_s : u"Tunjuk dalam pengurus fail"_s);
     r->terminalButton()->click();
     r->editorButton()->click();
     r->revealButton()->click();
@@ -630,6 +638,9 @@ void WorktreesPageTest::openers()
     QVERIFY(alert);
     QCOMPARE(alert->windowTitle(), u"Couldn't open the file manager"_s);
     QCOMPARE(alert->informativeText(), u"No file manager could show "_s + path + u'.');
+    // The editor that is there but will not start is reported too.
+    r->editorButton()->click();
+    QVERIFY(page.findChild<QMessageBox *>(u"editorFailed"_s));
 }
 
 void WorktreesPageTest::agoColumnShowsWhole_data()
@@ -774,6 +785,64 @@ void WorktreesPageTest::errorsKeepALineEach()
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), message->text());
     QToolTip::hideText();
+}
+
+// Git refuses a locked worktree in two lines. Two such errors: each still gets a line of its own
+// (its lines run together), where before the first took both; the whole text is in the tooltip.
+void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("size");
+    for (const char *lang : {"ms", "en"})
+        for (const QSize size : {QSize(1240, 840), QSize(1100, 780)})
+            QTest::addRow("%s %dx%d", lang, size.width(), size.height()) << QString::fromLatin1(lang) << size;
+}
+
+void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, size);
+    Lang::shared().setCodeForRun(lang);
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"shop"_s);
+    git.commit(u"shop"_s, u"a.txt"_s);
+    for (const QString &name : {u"kept-a"_s, u"kept-b"_s}) {
+        git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, name, home(u"trees/"_s + name)});
+        git(u"shop"_s, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the backup disk"_s, home(u"trees/"_s + name)});
+    }
+    QVERIFY(git.ok());
+    HubState hub(nullptr, 0);
+    hub.loadWorktrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT(), 30000);
+    QCOMPARE(hub.worktrees().size(), 2);
+    WorktreesPage page(hub);
+    page.resize(size.width() - MainWindow::sidebarWidth - 1, size.height());   // the page in the window
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    hub.remove(hub.worktrees());
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    settle(page);
+    QVERIFY(QFileInfo::exists(home(u"trees/kept-a"_s)) && QFileInfo::exists(home(u"trees/kept-b"_s)));
+    const QString raw = hub.message().value_or(QString());
+    QVERIFY2(raw.count(u'\n') >= 3, qPrintable(raw));   // git's errors span lines of their own
+
+    auto *message = page.findChild<ClampedText *>(u"message"_s);
+    QTRY_VERIFY(message->isVisible() && message->width() > 0);
+    const QStringList errors = message->text().split(u'\n');
+    QCOMPARE(errors.size(), 2);
+    const QStringList lines = message->shownLines();
+    QCOMPARE(lines.size(), 2);
+    QStringList who;
+    for (const QString &line : lines)
+        who << line.section(u':', 0, 0);
+    who.sort();
+    QCOMPARE(who, (QStringList{u"kept-a"_s, u"kept-b"_s}));
+    // Nothing of git's words is lost: the tooltip holds every line of both errors.
+    for (const QString &line : raw.split(u'\n'))
+        QVERIFY2(message->toolTip().contains(line.trimmed()), qPrintable(line));
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(page.grab().save(u"%1/worktrees-errors-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
 }
 
 void WorktreesPageTest::render_data()

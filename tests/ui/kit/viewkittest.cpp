@@ -3,8 +3,10 @@
 
 #include "engine/Catalog.h"
 #include "engine/Lang.h"
+#include "platform/Opener.h"
 #include "ui/cleaner/ScanButton.h"
 #include "ui/kit/Chip.h"
+#include "ui/kit/ClampedText.h"
 #include "ui/kit/EdgeFade.h"
 #include "ui/kit/FilterChip.h"
 #include "ui/kit/Fonts.h"
@@ -12,6 +14,7 @@
 #include "ui/kit/IconButton.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/MenuButton.h"
+#include "ui/kit/Opening.h"
 #include "ui/kit/Palette.h"
 #include "ui/kit/Panel.h"
 #include "ui/kit/PillButton.h"
@@ -31,6 +34,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -159,6 +163,11 @@ private slots:
 
     void edgeFadeDimsOnlyItsEdges_data();
     void edgeFadeDimsOnlyItsEdges();
+
+    void clampedTextElidesAsWritten();
+
+    void openingThatFailsSaysSo_data();
+    void openingThatFailsSaysSo();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -746,6 +755,102 @@ void ViewKitTest::edgeFadeDimsOnlyItsEdges()
     QVERIFY(shade(12) < 150);
     QCOMPARE(shade(100), 255);
     QVERIFY(shade(188) < 150);
+}
+
+// A paragraph cut to one line keeps its text as written up to the cut: where it had wrapped (after
+// a hyphen or a slash of a path, say) no space is put in. Tried at many widths, so some wrap
+// falls inside the part shown.
+void ViewKitTest::clampedTextElidesAsWritten()
+{
+    const QString first = u"alpha-detached: fatal: '/home/u/projects/shop/worktrees/alpha-detached-feature-x/build-output' "
+                          "contains modified or untracked files, use --force to delete it"_s;
+    const QString second = u"beta: fatal: cannot remove a locked worktree"_s;
+    ClampedText text(Fonts::system(12.5), Palette::text, 2, Qt::ElideRight);
+    text.setText(first + u'\n' + second);
+    int cut = 0;
+    for (int width = 120; width <= 600; width += 3) {
+        const QStringList lines = text.shownLines(width);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[1].startsWith(u"beta: "_s), qPrintable(lines.join(u" | "_s)));
+        if (!lines[0].endsWith(u'…'))
+            continue;
+        ++cut;
+        QVERIFY2(first.startsWith(lines[0].chopped(1).trimmed()), qPrintable(u"%1: "_s.arg(width) + lines[0]));
+    }
+    QVERIFY(cut > 100);
+}
+
+// Every way of opening another application says so when nothing opened, in the interface
+// language, with the one alert the file manager's failure uses.
+void ViewKitTest::openingThatFailsSaysSo_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    const QString folder = u"/w/my tree"_s;
+    const QString address = u"https://github.com/a/b/actions"_s;
+    QTest::newRow("terminal ms") << u"terminal"_s << u"ms"_s << u"terminalFailed"_s << u"Tak dapat buka terminal"_s
+                                 << u"Tiada terminal yang dapat dibuka di /w/my tree."_s;
+    QTest::newRow("terminal en") << u"terminal"_s << u"en"_s << u"terminalFailed"_s << u"Couldn't open a terminal"_s
+                                 << u"No terminal could be opened in /w/my tree."_s;
+    QTest::newRow("editor ms") << u"editor"_s << u"ms"_s << u"editorFailed"_s << u"Tak dapat buka editor"_s
+                               << u"Tiada editor yang dapat buka /w/my tree."_s;
+    QTest::newRow("editor en") << u"editor"_s << u"en"_s << u"editorFailed"_s << u"Couldn't open the editor"_s
+                               << u"No editor could open /w/my tree."_s;
+    QTest::newRow("browser ms") << u"browser"_s << u"ms"_s << u"browserFailed"_s << u"Tak dapat buka pelayar"_s
+                                << u"Tiada pelayar yang dapat buka "_s + address + u'.';
+    QTest::newRow("browser en") << u"browser"_s << u"en"_s << u"browserFailed"_s << u"Couldn't open the browser"_s
+                                << u"No browser could open "_s + address + u'.';
+    QTest::newRow("docker ms") << u"docker"_s << u"ms"_s << u"dockerFailed"_s << u"Tak dapat buka Docker"_s
+                               << u"Docker Desktop tak dapat dimulakan di komputer ini."_s;
+    QTest::newRow("docker en") << u"docker"_s << u"en"_s << u"dockerFailed"_s << u"Couldn't open Docker"_s
+                               << u"Docker Desktop couldn't be started on this computer."_s;
+    QTest::newRow("file manager en") << u"reveal"_s << u"en"_s << u"revealFailed"_s << u"Couldn't open the file manager"_s
+                                     << u"No file manager could show /w/my tree."_s;
+}
+
+void ViewKitTest::openingThatFailsSaysSo()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, lang);
+    QFETCH(QString, alert);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    Lang::shared().setCodeForRun(lang);
+    // Installed, but nothing starts: the editor and the terminal are found and refuse; the Docker
+    // service says it cannot start.
+    Opener::setFinder([](const QString &name) -> QString { return u"/usr/bin/"_s + name; });
+    Opener::setLauncher([](const Opener::Launch &) { return false; });
+    fakeTool(m_home->path() + u"/fake"_s, u"/usr/bin/systemctl"_s, "exit 5\n");
+    fakeTool(m_home->path() + u"/fake"_s, u"/usr/bin/open"_s, "exit 1\n");
+    QWidget window;
+    auto *child = new QWidget(&window);
+    window.show();
+    const QString folder = u"/w/my tree"_s;
+    if (what == u"terminal"_s)
+        openTerminal(child, folder);
+    else if (what == u"editor"_s)
+        openEditor(child, folder);
+    else if (what == u"browser"_s)
+        openAddress(child, u"https://github.com/a/b/actions"_s);
+    else if (what == u"docker"_s)
+        startDocker(child);
+    else
+        showInFileManager(child, folder);
+    QMessageBox *box = nullptr;
+    QTRY_VERIFY((box = window.findChild<QMessageBox *>(alert)));
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->text(), title);
+    QCOMPARE(box->informativeText(), message);
+    QCOMPARE(box->buttons().size(), 1);
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(box->grab().save(dir + u'/' + alert + u'-' + lang + u".png"_s));
+    box->buttons().first()->click();
+    QTRY_VERIFY(!window.findChild<QMessageBox *>(alert));   // gone once closed
 }
 
 TIDRA_TEST_MAIN(ViewKitTest)

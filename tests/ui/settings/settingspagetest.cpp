@@ -16,6 +16,7 @@
 #include "engine/Prefs.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
+#include "platform/Access.h"
 #include "platform/LoginItem.h"
 #include "platform/Notifier.h"
 #include "platform/Opener.h"
@@ -243,9 +244,14 @@ void SettingsPageTest::notificationPermission_data()
     QTest::addColumn<bool>("bundle");
     QTest::addColumn<bool>("denied");
     QTest::addColumn<QString>("footnote");
-    // Outside an application bundle nothing is asked and nothing is refused.
+    // Outside an application bundle nothing is asked and nothing is refused; only a Mac has an
+    // ".app" to suggest.
     QTest::newRow("from a terminal") << false << false
+#ifdef Q_OS_MACOS
                                      << u"Notifikasi hanya berfungsi bila Tidra dibuka sebagai app (.app), bukan dari terminal."_s;
+#else
+                                     << u"Monitoring hanya berjalan selagi Tidra dibuka (ikon di bar menu)."_s;
+#endif
     // No desktop notification service answers in a test: the request is refused.
     QTest::newRow("as an app, refused") << true << true << u"Monitoring hanya berjalan selagi Tidra dibuka (ikon di bar menu)."_s;
 }
@@ -397,6 +403,8 @@ void SettingsPageTest::fullDiskAccess()
     QVERIFY(!f.page->fullDiskAccess());
     QCOMPARE(chip->text(), u"Tak pasti"_s);
     QCOMPARE(f.label(u"accessText"_s), u"Membolehkan Tidra scanning folder dilindungi macOS."_s);
+    // Only macOS has a settings page to open; elsewhere no button promises one.
+    QCOMPARE(f.page->findChild<QAbstractButton *>(u"openAccessSettings"_s) != nullptr, Access::canOpenSettings);
 
     // Probed when the page is made and on "Semak semula" only.
     f.home.make({u"Library/Safari/"_s});

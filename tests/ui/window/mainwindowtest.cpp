@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/HistoryLog.h"
 #include "app/Monitor.h"
+#include "engine/Exclusions.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
@@ -15,14 +16,23 @@
 #include "ui/cleaner/CategoryPage.h"
 #include "ui/cleaner/CleanSheet.h"
 #include "ui/cleaner/CleaningOverlay.h"
+#include "ui/cleaner/ItemList.h"
 #include "ui/cleaner/OverviewPage.h"
 #include "ui/cleaner/ScanPill.h"
 #include "ui/cleaner/ScanProgress.h"
 #include "ui/kit/Palette.h"
+#include "ui/Sections.h"
+#include "ui/TidraApp.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/ThemedBackground.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -70,6 +80,55 @@ bool near(QRgb actual, const QColor &expected, int tolerance = 4)
         && std::abs(qBlue(actual) - expected.blue()) <= tolerance;
 }
 
+// Holds every removal until released (or the test ends), so a clean-up runs as long as a test needs.
+struct HeldRemovals {
+    // Shared with the hook, which a removal thread may still be leaving when this goes.
+    std::shared_ptr<std::atomic_bool> held = std::make_shared<std::atomic_bool>(true);
+    HeldRemovals()
+    {
+        Removal::setFailHook([held = held](const QString &) -> std::optional<QString> {
+            while (*held)
+                QThread::msleep(10);
+            return std::nullopt;
+        });
+    }
+    ~HeldRemovals() { release(); }
+    void release() const { *held = false; }
+};
+
+// Counts the application's quit requests and keeps them from ending the test.
+struct QuitSpy final : QObject {
+    int quits = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::Quit) {
+            ++quits;
+            return true;
+        }
+        return false;
+    }
+};
+
+// The selected flags of every item, to see that nothing was toggled.
+QList<bool> selectedFlags(const AppState &state)
+{
+    QList<bool> flags;
+    for (const CleanCategory &c : state.categories())
+        for (const CleanItem &item : c.items)
+            flags.append(item.selected);
+    return flags;
+}
+
+// The category of the home's one real folder: cleaning it ends without errors (and no alert).
+QString realCategory(const AppState &state)
+{
+    for (const CleanCategory &c : state.categories())
+        for (const CleanItem &item : c.items)
+            if (item.path.contains(u"/.gradle/"_s) && item.selected)
+                return c.id;
+    return {};
+}
+
 bool showsCategory(const MainWindow &w, const QString &id)
 {
     const auto *page = qobject_cast<CategoryPage *>(w.page());
@@ -91,6 +150,11 @@ private slots:
     void cleaningOverlayThenErrorAlert();
     void cleanSheetSlot_data();
     void cleanSheetSlot();
+    void keysDuringCleanupChangeNothing();
+    void quitAndCloseKeys();
+
+private:
+    void pressQuitAndClose(AppState &state, TidraApp &app, const QuitSpy &spy);
 };
 
 void MainWindowTest::layout()
@@ -333,6 +397,111 @@ void MainWindowTest::cleanSheetSlot()
     QCOMPARE(Prefs::get(Prefs::trashFirst), stored == 1);
     QTRY_VERIFY(!w.cleanSheet());
     QTRY_VERIFY_WITH_TIMEOUT(!f.state.cleaning(), 60000);
+}
+
+// While the cleaning overlay shows, keys reach nothing beneath it: not the focused sidebar row,
+// not Tab and Space to the next control, not the item list or its menu, not even when sent
+// straight to them. The focus is the overlay's, and goes back where it was when it hides.
+void MainWindowTest::keysDuringCleanupChangeNothing()
+{
+    Fixture f;
+    f.scanAndWait();
+    const QString id = realCategory(f.state);
+    QVERIFY(!id.isEmpty());
+    f.state.setSelection(Selection::category(id));
+    MainWindow w(f.env);
+    showWindow(w);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(showsCategory(w, id));
+    auto *settings = w.sidebar()->findChild<QAbstractButton *>(Sections::rowName({Selection::Settings, {}}));
+    auto *list = w.page()->findChild<ItemList *>(u"itemList"_s);
+    QVERIFY(settings && list);
+    settings->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), settings);
+
+    HeldRemovals removals;
+    const QList<bool> flags = selectedFlags(f.state);
+    f.state.clean(id, false);
+    QVERIFY(f.state.cleaning());
+    QCoreApplication::sendPostedEvents(&w, QEvent::MetaCall);
+    auto *overlay = w.findChild<CleaningOverlay *>(u"cleaningOverlay"_s);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(QApplication::focusWidget(), overlay);
+
+    // As a keyboard sends them, to whatever has the focus.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Tab, Qt::Key_Tab,
+                              Qt::Key_Space, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Menu})
+        QTest::keyClick(w.windowHandle(), key);
+    QCOMPARE(QApplication::focusWidget(), overlay);
+    // Straight at the widgets beneath.
+    QTest::keyClick(settings, Qt::Key_Space);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, list->rowRect(0).center());
+    QApplication::sendEvent(list->viewport(), &menu);
+    QTest::qWait(50);
+
+    QCOMPARE(f.state.selection(), Selection::category(id));
+    QCOMPARE(selectedFlags(f.state), flags);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(Exclusions::list().isEmpty());
+    QVERIFY(f.state.cleaning());
+
+    removals.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.state.cleaning(), 60000);
+    QTRY_VERIFY(!overlay->isVisible());
+    QCOMPARE(QApplication::focusWidget(), settings);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Space);
+    QTRY_COMPARE(f.state.selection().kind, Selection::Settings);
+}
+
+// Ctrl+Q asks the application to quit as the tray's "Keluar" does, so a clean-up in progress
+// holds it back until it has ended; Ctrl+W closes the window as its close button does.
+void MainWindowTest::quitAndCloseKeys()
+{
+    Fixture f;
+    f.scanAndWait();
+    QuitSpy spy;
+    qApp->installEventFilter(&spy);   // before the application's own, which therefore runs first
+    const auto unspy = qScopeGuard([&spy] { qApp->removeEventFilter(&spy); });
+    TidraApp app({u"tidra"_s}, f.env, true);
+    // Quitting only asks anything of a running application: the keys are pressed from inside it.
+    QTimer::singleShot(0, qApp, [&] {
+        pressQuitAndClose(f.state, app, spy);
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+}
+
+void MainWindowTest::pressQuitAndClose(AppState &state, TidraApp &app, const QuitSpy &spy)
+{
+    MainWindow &w = app.window();
+    app.openWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QTest::keyClick(w.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE(spy.quits, 1);
+    QVERIFY(!app.quitPending());
+
+    {
+        HeldRemovals removals;
+        QVERIFY(!realCategory(state).isEmpty());
+        state.clean(realCategory(state), false);
+        QVERIFY(state.cleaning());
+        QTRY_VERIFY(w.findChild<CleaningOverlay *>(u"cleaningOverlay"_s)->isVisible());
+        QTest::keyClick(w.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(app.quitPending());
+        QTest::qWait(50);
+        QCOMPARE(spy.quits, 1);   // held back while the item in hand is removed
+        QVERIFY(state.cleaning());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 60000);
+    QTRY_COMPARE(spy.quits, 2);   // then it goes through
+
+    QVERIFY(w.isVisible());
+    QTest::keyClick(w.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!w.isVisible());
 }
 
 TIDRA_TEST_MAIN(MainWindowTest)

@@ -19,7 +19,9 @@
 #include "ui/window/SidebarRow.h"
 #include "ui/window/UpdateNotice.h"
 
+#include <QApplication>
 #include <QEnterEvent>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -127,6 +129,7 @@ private slots:
     void diskBox();
     void hoverOnlyOnUnselectedRows();
     void english();
+    void tabGoesDownTheColumn();
 };
 
 void SidebarTest::emptyHubShowsBareRows()
@@ -340,6 +343,35 @@ void SidebarTest::english()
     QCOMPARE(f.row(kWorktrees)->trailingText(), u"3 need attention"_s);
     Lang::shared().setCode(u"ms"_s);
     QCOMPARE(f.row(kWorktrees)->trailingText(), u"3 perhatian"_s);
+}
+
+// Tab walks the rows as the column reads, top to bottom, the category rows between "Simulator"
+// and "History"; Backtab walks back up.
+void SidebarTest::tabGoesDownTheColumn()
+{
+    Fixture f;
+    f.sidebar.show();
+    f.sidebar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.sidebar));
+    const QList<SidebarRow *> rows = f.sidebar.findChildren<SidebarRow *>();
+    SidebarRow *first = f.row({Selection::Overview, {}});
+    SidebarRow *last = f.row({Selection::Settings, {}});
+    first->setFocus(Qt::TabFocusReason);
+    const auto y = [&](QWidget *w) { return w->mapTo(&f.sidebar, QPoint()).y(); };
+    QList<QWidget *> walked{first};
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Tab);
+        walked.append(QApplication::focusWidget());
+        QVERIFY2(y(walked.last()) > y(walked.at(walked.size() - 2)),
+                 qPrintable(walked.at(walked.size() - 2)->objectName() + u" then "_s + walked.last()->objectName()));
+    }
+    QCOMPARE(walked.last(), last);
+    QCOMPARE(QSet<QWidget *>(walked.cbegin(), walked.cend()).size(), rows.size());
+    QVERIFY(walked.contains(f.row(Selection::category(u"system"_s))));
+    for (qsizetype i = walked.size() - 2; i >= 0; --i) {
+        QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), walked.at(i));
+    }
 }
 
 TIDRA_TEST_MAIN(SidebarTest)

@@ -23,6 +23,7 @@
 #include "ui/cleaner/CategoryPage.h"
 #include "ui/cleaner/CleanSheet.h"
 #include "ui/cleaner/CleaningOverlay.h"
+#include "ui/cleaner/ItemList.h"
 #include "ui/cleaner/OverviewPage.h"
 #include "ui/cleaner/ScanPill.h"
 #include "ui/kit/DrawnButton.h"
@@ -32,6 +33,7 @@
 #include "ui/window/Sidebar.h"
 
 #include <QAbstractScrollArea>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -322,6 +324,8 @@ private slots:
     void cleanSheet();
     void scanPillAndCleaningOverlay_data() { addLanguages(); }
     void scanPillAndCleaningOverlay();
+    void pickedDayAndListFocus_data() { addLanguages(); }
+    void pickedDayAndListFocus();
 };
 
 void WindowFitTest::overview()
@@ -532,6 +536,37 @@ void WindowFitTest::scanPillAndCleaningOverlay()
         QVERIFY(pillRect.bottom() < header->mapTo(f.window.get(), QPoint(0, 52)).y());
         QFile::remove(gate);
         QTRY_VERIFY_WITH_TIMEOUT(!f.state.scanning(), 60000);
+    }
+}
+
+// The history with a day picked (the "Semua tarikh" pill beside the date field, both in the
+// interface language) and the item list focused from the keyboard (its ring on the first row).
+void WindowFitTest::pickedDayAndListFocus()
+{
+    QFETCH(QString, lang);
+    Fixture f(lang);
+    for (const QSize size : kSizes) {
+        f.show(size);
+        f.select(Selection{Selection::History, {}});
+        auto *picker = f.window->page()->findChild<QDateEdit *>(u"dayPicker"_s);
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isVisible());
+        picker->setDate(QDate::currentDate().addDays(-40));
+        Fixture::settle();
+        render(f.window.get(), shotName(u"history-picked"_s, lang, size));
+        checkFits(f.window->page(), u"history, a day picked"_s);
+
+        f.select(Selection::category(kDownloads));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto *list = f.window->page()->findChild<ItemList *>(u"itemList"_s);
+        QVERIFY(list);
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->focusedRow(), 0);
+        Fixture::settle();
+        render(f.window.get(), shotName(u"downloads-focus"_s, lang, size));
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
