@@ -105,11 +105,15 @@ void HubState::loadWorktrees()
 
     m_pool.start([this, previous] {
         QList<WorktreeInfo> found = HubScan::worktrees();
+        // Only worktrees are measured: a folder that fails git's test may be anything, "/" too.
         QStringList paths;
         for (const WorktreeInfo &wt : found)
-            paths << wt.path;
+            if (wt.valid)
+                paths << wt.path;
         const SizeMap cached = SizeCache::any(paths);
         for (WorktreeInfo &wt : found) {
+            if (!wt.valid)
+                continue;
             if (previous.contains(wt.path))
                 wt.size = previous.value(wt.path);
             else if (cached.contains(wt.path))
