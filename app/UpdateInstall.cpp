@@ -120,12 +120,12 @@ std::optional<QUrl> address(const std::optional<QString> &text)
 }
 
 /// The first word of a checksum file ("<digest>  <file name>" or the digest alone), lower-cased;
-/// words end at blanks and line feeds only.
+/// any white space ends it (a tab before the name, a file written with CRLF line ends).
 QString expectedDigest(const QByteArray &file)
 {
     QString word;
     for (QChar c : QString::fromUtf8(file)) {
-        if (c != u' ' && c != u'\n')
+        if (!c.isSpace())
             word += c;
         else if (!word.isEmpty())
             break;

@@ -289,19 +289,21 @@ void UpdateInstallTest::refusedPackage()
 void UpdateInstallTest::swapsIntoBundle_data()
 {
     QTest::addColumn<QString>("prefix");
-    QTest::addColumn<bool>("capitalChecksum");
-    QTest::newRow("bundle at the top") << QString() << false;
-    QTest::newRow("one folder deep, digest in capitals") << u"Tidra-1.5.0/"_s << true;
+    QTest::addColumn<QByteArray>("checksumFile");   // "%D": the digest, "%U": in capitals
+    QTest::newRow("bundle at the top") << QString() << QByteArray("%D  Tidra-1.5.0.zip\n");
+    QTest::newRow("one folder deep, digest in capitals") << u"Tidra-1.5.0/"_s << QByteArray("%U  TIDRA-1.5.0.ZIP\n");
+    QTest::newRow("tab before the name") << QString() << QByteArray("%D\tTidra-1.5.0.zip\n");
+    QTest::newRow("digest alone, CRLF") << QString() << QByteArray("%D\r\n");
 }
 
 void UpdateInstallTest::swapsIntoBundle()
 {
     QFETCH(QString, prefix);
-    QFETCH(bool, capitalChecksum);
+    QFETCH(QByteArray, checksumFile);
     Installing t;
     t.serve(zipOf(bundleFiles(prefix, u"app.tidra"_s)));
-    if (capitalChecksum)
-        t.sums.body = t.sums.body.toUpper();
+    const QByteArray digest = t.sums.body.left(64);
+    t.sums.body = checksumFile.replace("%D", digest).replace("%U", digest.toUpper());
 
     QCOMPARE(Updater::install(t.info()), std::nullopt);
     QCOMPARE(t.shellStatus, QList<int>{0});
