@@ -12,11 +12,17 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,6 +41,10 @@ const QString s_notUnpacked = u"Could not unpack the update"_s;
 const QString s_invalid = u"The package does not contain a valid Tidra.app"_s;
 const QString s_cannotReplace
     = u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s;
+const QString s_packageTooLarge = u"Pakej update lebih besar daripada yang dibenarkan. Update ditolak."_s;
+const QString s_unpackedTooLarge = u"Pakej update terlalu besar apabila dibuka. Update ditolak."_s;
+
+namespace fs = std::filesystem;
 
 #ifdef Q_OS_MACOS
 const QString s_copyTool = u"/usr/bin/ditto"_s;
@@ -133,6 +143,63 @@ QString expectedDigest(const QByteArray &file)
     return word.toLower();
 }
 
+fs::path fsPath(const QString &path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+/// Gives the owner full access to every folder below `folder`, one that an archive unpacked
+/// without it included, so that all of it can be counted and removed.
+void openUp(const QString &folder)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(fsPath(folder), error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() == fs::file_type::directory)
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+}
+
+/// Removes `folder` and everything below it; links are removed, never followed.
+void removeFolder(const QString &folder)
+{
+    openUp(folder);
+    std::error_code ignored;
+    fs::remove_all(fsPath(folder), ignored);
+}
+
+struct Limits {
+    qint64 package = packageLimit;
+    qint64 unpacked = unpackedLimit;
+    qint64 entries = unpackedEntriesLimit;
+};
+
+/// Whether what lies in `folder` beside the package file (`packageSize` bytes, one entry) stays
+/// within the limits: apparent sizes count (a sparse file takes its whole length once copied into
+/// place), and every file, folder and link counts as an entry. The package is counted like any
+/// file, since an archive may unpack over it. Stops at the first limit passed. A folder that
+/// cannot be read counts as too much when `strict`, and is passed over otherwise (while the tool
+/// still writes).
+bool fits(const QString &folder, qint64 packageSize, const Limits &limits, bool strict)
+{
+    const qint64 maxBytes = limits.unpacked + packageSize, maxEntries = limits.entries + 1;
+    std::error_code error;
+    qint64 bytes = 0, entries = 0;
+    auto it = fs::recursive_directory_iterator(fsPath(folder), error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (++entries > maxEntries)
+            return false;
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() != fs::file_type::regular)
+            continue;
+        const std::uintmax_t size = it->file_size(ignored);
+        if (!ignored && (size > std::uintmax_t(maxBytes) || (bytes += qint64(size)) > maxBytes))
+            return false;
+    }
+    return !error || !strict;
+}
+
 std::optional<QString> makeFolder(const QString &path)
 {
     std::error_code error;
@@ -147,7 +214,9 @@ std::optional<QString> makeFolder(const QString &path)
     return std::nullopt;
 }
 
-std::optional<QString> unpack(const QString &package, const QString &folder)
+/// Unpacks `package` into `folder`, looking at what has been unpacked several times a second:
+/// an archive a few MB large can hold many GB, and the tool is stopped once the limits are past.
+std::optional<QString> unpack(const QString &package, qint64 packageSize, const QString &folder, const Limits &limits)
 {
 #ifdef Q_OS_MACOS
     const QString tool = u"/usr/bin/ditto"_s;
@@ -156,7 +225,30 @@ std::optional<QString> unpack(const QString &package, const QString &folder)
     const QString tool = u"/usr/bin/unzip"_s;
     const QStringList args{u"-q"_s, u"-o"_s, package, u"-d"_s, folder};
 #endif
-    const Shell::Result result = Shell::run(tool, args);
+    std::atomic<bool> tooLarge{false};
+    std::mutex lock;
+    std::condition_variable wake;
+    bool ended = false;
+    std::thread watch([&] {
+        std::unique_lock<std::mutex> locker(lock);
+        while (!wake.wait_for(locker, std::chrono::milliseconds(100), [&] { return ended; })) {
+            if (!fits(folder, packageSize, limits, false)) {
+                tooLarge = true;   // the run below ends the tool
+                return;
+            }
+        }
+    });
+    const Shell::Result result = Shell::run(tool, args, false, std::nullopt, 0, &tooLarge);
+    {
+        const std::lock_guard<std::mutex> locker(lock);
+        ended = true;
+    }
+    wake.notify_all();
+    watch.join();
+    // What the tool wrote after the last look counts too.
+    openUp(folder);
+    if (tooLarge || !fits(folder, packageSize, limits, true))
+        return s_unpackedTooLarge;
     if (result.status == -1)
         return u"Could not start "_s + tool;
     if (result.status != 0)
@@ -218,7 +310,38 @@ std::optional<QString> install(const UpdateInfo &info)
         return s_noPackage;
     if (!downloadAllowed(*packageURL))
         return s_badHost;
-    const FetchResult package = fetch(*packageURL, 300);
+    const InstallSteps s = steps();
+    Limits limits;
+    limits.package = s.packageLimit.value_or(limits.package);
+    limits.unpacked = s.unpackedLimit.value_or(limits.unpacked);
+    limits.entries = s.unpackedEntriesLimit.value_or(limits.entries);
+
+    // The package goes straight to its file as it arrives, never whole into memory; whatever
+    // ends the install from here on takes the folder with it, unless it is left for the user.
+    const QString folder = QDir::tempPath() + u"/mirelo-update-"_s
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (const auto error = makeFolder(folder))
+        return error;
+    bool keep = false;
+    const auto cleanUp = qScopeGuard([&] {
+        if (!keep)
+            removeFolder(folder);
+    });
+    const QString packageFile = folder + u"/update.zip"_s;
+    QFile out(packageFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return out.errorString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    qint64 received = 0;
+    const FetchResult package = fetch(*packageURL, 300, [&](QByteArrayView piece) -> std::optional<QString> {
+        received += piece.size();
+        if (received > limits.package)
+            return s_packageTooLarge;
+        hash.addData(piece);
+        if (out.write(piece.data(), piece.size()) != piece.size())
+            return out.errorString();
+        return std::nullopt;
+    });
     if (downloadsStopped())
         return QString::fromUtf16(stoppedText);
     if (package.status != 200 || !package.body) {
@@ -226,6 +349,9 @@ std::optional<QString> install(const UpdateInfo &info)
             return *package.error;
         return u"Download failed (HTTP "_s + QString::number(package.status) + u')';
     }
+    if (!out.flush())
+        return out.errorString();
+    out.close();
 
     // The checksum must come from where the package may come from, or it proves nothing.
     const std::optional<QUrl> checksumURL = address(info.checksumURL);
@@ -234,31 +360,20 @@ std::optional<QString> install(const UpdateInfo &info)
     if (!downloadAllowed(*checksumURL))
         return s_badHost;
     const FetchResult checksum = fetch(*checksumURL, 30);
-    // Quitting ends the downloads, and nothing of them reaches the disk.
+    // Quitting ends the downloads, and nothing of them stays on the disk.
     if (downloadsStopped())
         return QString::fromUtf16(stoppedText);
     if (checksum.status != 200 || !checksum.body)
         return s_noChecksum;
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(*package.body, QCryptographicHash::Sha256).toHex());
-    if (expectedDigest(*checksum.body) != digest)
+    if (expectedDigest(*checksum.body) != QString::fromLatin1(hash.result().toHex()))
         return s_mismatch;
 
-    const QString folder = QDir::tempPath() + u"/mirelo-update-"_s
-        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (const auto error = makeFolder(folder))
+    if (const auto error = unpack(packageFile, received, folder, limits))
         return error;
-    const QString packageFile = folder + u"/update.zip"_s;
-    QFile out(packageFile);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(*package.body) != package.body->size()
-        || !out.flush()) {
-        return out.errorString();
-    }
-    out.close();
-    if (const auto error = unpack(packageFile, folder))
-        return error;
-
     const std::optional<QString> bundle = findBundle(folder);
-    const std::optional<QString> newIdentity = bundle ? Bundle::identifier(*bundle) : std::nullopt;
+    if (!bundle)
+        return s_invalid;
+    const std::optional<QString> newIdentity = Bundle::identifier(*bundle);
     if (!newIdentity)
         return s_invalid;
 
@@ -267,32 +382,31 @@ std::optional<QString> install(const UpdateInfo &info)
     const std::optional<QString> running = Bundle::running();
     const std::optional<QString> identity = running ? Bundle::identifier(*running) : std::nullopt;
     if (!identity) {
+        keep = true;   // the user moves it by hand
         revealBundle(*bundle);
         return s_cannotReplace;
     }
     if (*identity != *newIdentity)
         return s_invalid;
 
-    const InstallSteps s = steps();
     const QString home = QFileInfo(*running).absolutePath();
     if (!(s.writable ? s.writable(home) : QFileInfo(home).isWritable())) {
+        keep = true;
         revealBundle(*bundle);
         return s_cannotReplace;
     }
 
     // The application began to quit while the package was unpacked: nothing is installed behind
     // the user's back, and nothing of the download stays.
-    if (downloadsStopped()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(folder).toStdString()), ignored);
+    if (downloadsStopped())
         return QString::fromUtf16(stoppedText);
-    }
     const qint64 pid = s.pid.value_or(QCoreApplication::applicationPid());
     QStringList args{u"-c"_s, s_swapScript, u"sh"_s, QString::number(pid), *running, *bundle, folder,
                      besideName(*running, u"update"_s), besideName(*running, u"old"_s), Shell::resolve(s_copyTool)};
     args += relaunchCommand(*running);
     if (const auto error = startShell(args))
         return error;
+    keep = true;   // the swap takes the folder away once the new bundle is in place
     if (s.quit)
         s.quit();
     else

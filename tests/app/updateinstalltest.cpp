@@ -122,7 +122,6 @@ struct Installing {
         Bundle::setExecutable(app() + u"/Contents/MacOS/tidra"_s);
         fakeTool(home(u"tools"_s), u"/usr/bin/open"_s, "printf '%s\\n' \"$@\" >> '" + home(u"launched"_s).toUtf8() + "'\n");
 
-        Updater::InstallSteps steps;
         steps.schemes = {u"http"_s};
         steps.pid = endedPid();
         steps.writable = [this](const QString &) {
@@ -139,6 +138,7 @@ struct Installing {
         steps.quit = [this] { ++quits; };
         Updater::setInstallSteps(steps);
     }
+    Updater::InstallSteps steps;   ///< as installed; a test may change a bound and install them again
     ~Installing()
     {
         Updater::setInstallSteps({});
@@ -182,6 +182,9 @@ private slots:
     void swapsIntoBundle_data();
     void swapsIntoBundle();
     void keepsOldBundleWhenCopyFails();
+    void refusesWhatIsTooLarge_data();
+    void refusesWhatIsTooLarge();
+    void stopsAnUnpackingThatGoesOn();
     void neverReplacesWhatItCannot_data();
     void neverReplacesWhatItCannot();
     void quittingStopsTheInstall_data();
@@ -282,6 +285,7 @@ void UpdateInstallTest::refusedPackage()
     t.serve(package);
     QFETCH(QString, message);
     QCOMPARE(Updater::install(t.info()), std::optional(message));
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
     t.verifyUntouched();
     QVERIFY(t.revealed.isEmpty());
 }
@@ -337,6 +341,64 @@ void UpdateInstallTest::keepsOldBundleWhenCopyFails()
     QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
     QVERIFY(!QFile::exists(t.home(u"launched"_s)));
     QVERIFY(!changed.wait(200));
+}
+
+// Each bound, made small here, refuses the package and leaves nothing of it behind.
+void UpdateInstallTest::refusesWhatIsTooLarge_data()
+{
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<int>("extraFiles");    // besides the bundle's own three
+    QTest::addColumn<int>("extraBytes");    // in one more file of the bundle
+    QTest::addColumn<QString>("message");
+    const QString unpacked = u"Pakej update terlalu besar apabila dibuka. Update ditolak."_s;
+    QTest::newRow("download") << u"package"_s << 0 << 4096 << u"Pakej update lebih besar daripada yang dibenarkan. Update ditolak."_s;
+    QTest::newRow("unpacked bytes") << u"unpacked"_s << 0 << (2 << 20) << unpacked;
+    QTest::newRow("unpacked entries") << u"entries"_s << 30 << 0 << unpacked;
+}
+
+void UpdateInstallTest::refusesWhatIsTooLarge()
+{
+    QFETCH(QString, bound);
+    QFETCH(int, extraFiles);
+    QFETCH(int, extraBytes);
+    Installing t;
+    QList<ZipEntry> files = bundleFiles({}, u"app.tidra"_s);
+    for (int i = 0; i < extraFiles; ++i)
+        files.append({u"Tidra.app/Contents/Resources/r"_s + QString::number(i), "r"});
+    files.append({u"Tidra.app/Contents/Resources/blob"_s, QByteArray(extraBytes, '\0')});
+    t.serve(zipOf(files));
+    Updater::InstallSteps steps = t.steps;
+    if (bound == u"package"_s)
+        steps.packageLimit = 2048;
+    else if (bound == u"unpacked"_s)
+        steps.unpackedLimit = 1 << 20;
+    else
+        steps.unpackedEntriesLimit = 20;
+    Updater::setInstallSteps(steps);
+
+    QFETCH(QString, message);
+    QCOMPARE(Updater::install(t.info()), std::optional(message));
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+}
+
+// An unpacking tool that would go on writing is stopped past the bound, not after it has ended.
+void UpdateInstallTest::stopsAnUnpackingThatGoesOn()
+{
+    Installing t;
+    t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
+    // Writes 64 MiB, a MiB at a time (unzip's arguments: -q -o PACKAGE -d FOLDER).
+    fakeTool(t.home(u"tools"_s), u"/usr/bin/unzip"_s,
+             "i=0\nwhile [ $i -lt 64 ]; do head -c 1048576 /dev/zero >> \"$5/blob\"; sleep 0.05; i=$((i+1)); done\n"
+             "touch '" + t.home(u"unzip-ended"_s).toUtf8() + "'\n");
+    Updater::InstallSteps steps = t.steps;
+    steps.unpackedLimit = 4 << 20;
+    Updater::setInstallSteps(steps);
+
+    QCOMPARE(Updater::install(t.info()), u"Pakej update terlalu besar apabila dibuka. Update ditolak."_s);
+    QVERIFY(!QFile::exists(t.home(u"unzip-ended"_s)));
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
 }
 
 void UpdateInstallTest::neverReplacesWhatItCannot_data()
