@@ -19,10 +19,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,6 +45,7 @@ const QString s_cannotReplace
     = u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s;
 const QString s_packageTooLarge = u"Pakej update lebih besar daripada yang dibenarkan. Update ditolak."_s;
 const QString s_unpackedTooLarge = u"Pakej update terlalu besar apabila dibuka. Update ditolak."_s;
+const QString s_linkLeaves = u"Pakej update ada pautan yang keluar dari Tidra.app. Update ditolak."_s;
 
 namespace fs = std::filesystem;
 
@@ -256,6 +259,69 @@ std::optional<QString> unpack(const QString &package, qint64 packageSize, const 
     return std::nullopt;
 }
 
+/// Follows a link's text `target` from the folder `at` (as names below the bundle `root`) as the
+/// system resolves it, one name at a time and through further links, but on the bundle's own
+/// names only: false as soon as it would leave the bundle (an absolute link, ".." at the top),
+/// ends at the bundle itself, or passes too many links. It reads nothing outside the bundle, so
+/// the answer holds wherever the bundle is moved.
+bool staysInside(const fs::path &root, std::vector<fs::path> at, const fs::path &target)
+{
+    if (target.is_absolute())
+        return false;
+    std::deque<fs::path> rest(target.begin(), target.end());
+    int links = 0;
+    while (!rest.empty()) {
+        const fs::path name = rest.front();
+        rest.pop_front();
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (at.empty())
+                return false;
+            at.pop_back();
+            continue;
+        }
+        fs::path here = root;
+        for (const fs::path &part : at)
+            here /= part;
+        here /= name;
+        std::error_code error;
+        if (fs::symlink_status(here, error).type() != fs::file_type::symlink) {
+            at.push_back(name);   // a folder, a file, or nothing yet: the same wherever the bundle goes
+            continue;
+        }
+        const fs::path next = fs::read_symlink(here, error);
+        if (error || next.is_absolute() || ++links > 40)
+            return false;
+        rest.insert(rest.begin(), next.begin(), next.end());
+    }
+    return !at.empty();
+}
+
+/// Whether a link inside `bundle` leads out of it (or to the bundle itself): once installed, such
+/// a link would make a folder of the user's a part of the application.
+bool linkLeaves(const QString &bundle)
+{
+    std::error_code error;
+    const fs::path root = fsPath(bundle);
+    for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (error)
+            return true;   // what cannot be looked at cannot be vouched for
+        if (it->symlink_status(error).type() != fs::file_type::symlink)
+            continue;
+        const fs::path target = fs::read_symlink(it->path(), error);
+        const fs::path folder = it->path().parent_path().lexically_relative(root);
+        std::vector<fs::path> at;
+        for (const fs::path &part : folder)
+            if (!part.empty() && part != ".")
+                at.push_back(part);
+        if (error || !staysInside(root, at, target))
+            return true;
+    }
+    return bool(error);
+}
+
 /// The first entry named "Tidra.app" anywhere below `folder`, if it is a real folder.
 std::optional<QString> findBundle(const QString &folder)
 {
@@ -373,6 +439,9 @@ std::optional<QString> install(const UpdateInfo &info)
     const std::optional<QString> bundle = findBundle(folder);
     if (!bundle)
         return s_invalid;
+    // Before anything inside is read: a link could make Info.plist any file of the user's.
+    if (linkLeaves(*bundle))
+        return s_linkLeaves;
     const std::optional<QString> newIdentity = Bundle::identifier(*bundle);
     if (!newIdentity)
         return s_invalid;

@@ -20,9 +20,9 @@ inline constexpr qint64 unpackedEntriesLimit = 100'000;        ///< files, folde
 /// Replaces the running application with the release `info` describes: streams the package from
 /// the allowed hosts over HTTPS into a fresh temporary folder (at most `packageLimit`), checks its
 /// SHA-256 digest against the release's checksum file, unpacks it there (stopped past
-/// `unpackedLimit` or `unpackedEntriesLimit`), checks that the bundle inside has the running
-/// bundle's identifier, and hands the swap to a script that runs once the application has quit.
-/// Blocks (network and disk): run it on a pool thread.
+/// `unpackedLimit` or `unpackedEntriesLimit`), checks that the bundle inside holds no link that
+/// leads out of it and has the running bundle's identifier, and hands the swap to a script that
+/// runs once the application has quit. Blocks (network and disk): run it on a pool thread.
 /// Nothing on success, and the application quits through the GUI thread; else a message for
 /// the user, and nothing of the package is left behind. A copy that does not run from a bundle
 /// of ours, or whose folder is not writable, is never replaced: the new bundle is shown to the

@@ -42,6 +42,7 @@ const LangPair s_pairs[] = {
     // Why an update was refused (the install's older messages are English and shown as they stand).
     {u"Pakej update lebih besar daripada yang dibenarkan. Update ditolak.", u"The update package is larger than allowed. Update rejected."},
     {u"Pakej update terlalu besar apabila dibuka. Update ditolak.", u"The update package unpacks to more than allowed. Update rejected."},
+    {u"Pakej update ada pautan yang keluar dari Tidra.app. Update ditolak.", u"The update package holds a link that leads outside Tidra.app. Update rejected."},
     {u"Jawapan pelayan terlalu besar.", u"The server's answer is too large."},
     {u"7 hari", u"7 days"},
     {u"30 hari", u"30 days"},

@@ -185,6 +185,8 @@ private slots:
     void refusesWhatIsTooLarge_data();
     void refusesWhatIsTooLarge();
     void stopsAnUnpackingThatGoesOn();
+    void linksStayInTheBundle_data();
+    void linksStayInTheBundle();
     void neverReplacesWhatItCannot_data();
     void neverReplacesWhatItCannot();
     void quittingStopsTheInstall_data();
@@ -399,6 +401,54 @@ void UpdateInstallTest::stopsAnUnpackingThatGoesOn()
     QVERIFY(!QFile::exists(t.home(u"unzip-ended"_s)));
     QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
     t.verifyUntouched();
+}
+
+// A link in the bundle may lead only to another place in it, wherever the bundle is put.
+void UpdateInstallTest::linksStayInTheBundle_data()
+{
+    QTest::addColumn<QStringList>("links");   // "name -> target" below Tidra.app; "%H": the home folder
+    QTest::addColumn<bool>("withBundle");     // the bundle's own files too
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("to an outside folder") << QStringList{u"Contents/Resources/shared -> %H/outside"_s} << true << true;
+    QTest::newRow("climbing out") << QStringList{u"Contents/Resources/up -> ../../../outside"_s} << true << true;
+    QTest::newRow("to the bundle itself") << QStringList{u"Contents/Resources/top -> ../.."_s} << true << true;
+    QTest::newRow("out through another link")
+        << QStringList{u"Contents/Frameworks/here -> ../Resources"_s, u"Contents/Resources/up -> ../Frameworks/here/../../.."_s}
+        << true << true;
+    QTest::newRow("Contents itself") << QStringList{u"Contents -> %H/outside/Contents"_s} << false << true;
+    QTest::newRow("a framework's own links")
+        << QStringList{u"Contents/Frameworks/Q.framework/Versions/Current -> A"_s,
+                       u"Contents/Frameworks/Q.framework/Q -> Versions/Current/Q"_s}
+        << true << false;
+}
+
+void UpdateInstallTest::linksStayInTheBundle()
+{
+    QFETCH(QStringList, links);
+    QFETCH(bool, withBundle);
+    Installing t;
+    // A bundle of ours outside the package: what a link could make the installed application.
+    t.home.write(u"outside/Contents/Info.plist"_s, plist(u"app.tidra"_s));
+    t.home.write(u"outside/Contents/MacOS/tidra"_s, "outside");
+    QList<ZipEntry> files;
+    if (withBundle)
+        files = bundleFiles({}, u"app.tidra"_s) << ZipEntry{u"Tidra.app/Contents/Frameworks/Q.framework/Versions/A/Q"_s, "q"};
+    for (const QString &link : links)
+        files.append({u"Tidra.app/"_s + link.section(u" -> "_s, 0, 0),
+                      link.section(u" -> "_s, 1).replace(u"%H"_s, t.home.path()).toUtf8(), 0120777});
+    t.serve(zipOf(files));
+
+    QFETCH(bool, refused);
+    if (!refused) {
+        QCOMPARE(Updater::install(t.info()), std::nullopt);
+        QCOMPARE(readAll(t.app() + u"/Contents/Frameworks/Q.framework/Q"_s), QByteArray("q"));
+        QVERIFY(QFileInfo(t.app() + u"/Contents/Frameworks/Q.framework/Q"_s).isSymLink());
+        return;
+    }
+    QCOMPARE(Updater::install(t.info()), u"Pakej update ada pautan yang keluar dari Tidra.app. Update ditolak."_s);
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+    QCOMPARE(readAll(t.home(u"outside/Contents/MacOS/tidra"_s)), QByteArray("outside"));
 }
 
 void UpdateInstallTest::neverReplacesWhatItCannot_data()
