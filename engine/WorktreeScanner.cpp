@@ -1,6 +1,7 @@
 #include "engine/Scanner.h"
 
 #include "engine/Parallel.h"
+#include "engine/Paths.h"
 #include "engine/Git.h"
 #include "engine/Shell.h"
 #include "engine/SmallFile.h"
@@ -297,10 +298,11 @@ QList<CleanItem> worktrees(const ScanRun &run)
         if (!paths.isEmpty())
             askRepo(r);
         if (--listingsLeft == 0) {
-            // Only worktrees are measured: a record naming "/" must not walk the disk.
+            // A folder that is no worktree is measured only where it resolves inside its
+            // repository (an agent's folder): a record naming "/" must not walk the disk.
             QStringList all;
             for (const Found &f : found)
-                if (f.order >= 0 && f.linked)
+                if (f.order >= 0 && (f.linked || Paths::resolvesInside(f.shown, f.repo->path)))
                     all.append(f.shown);
             if (!all.isEmpty())
                 jobs.add([&run, &sized, all] { sized = run.cachedSizes(all, worktreeSizeMaxAge); });

@@ -4,6 +4,7 @@
 #include "engine/Clock.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
+#include "engine/Paths.h"
 #include "engine/Saturating.h"
 #include "engine/Scanner.h"
 #include "engine/Prefs.h"
@@ -105,14 +106,16 @@ void HubState::loadWorktrees()
 
     m_pool.start([this, previous] {
         QList<WorktreeInfo> found = HubScan::worktrees();
-        // Only worktrees are measured: a folder that fails git's test may be anything, "/" too.
+        // A folder that is no worktree is measured only where it resolves inside its repository
+        // (an agent's folder): one that a forged record names may be anything, "/" too.
+        const auto measurable = [](const WorktreeInfo &wt) { return wt.valid || Paths::resolvesInside(wt.path, wt.repoPath); };
         QStringList paths;
         for (const WorktreeInfo &wt : found)
-            if (wt.valid)
+            if (measurable(wt))
                 paths << wt.path;
         const SizeMap cached = SizeCache::any(paths);
         for (WorktreeInfo &wt : found) {
-            if (!wt.valid)
+            if (!measurable(wt))
                 continue;
             if (previous.contains(wt.path))
                 wt.size = previous.value(wt.path);

@@ -140,8 +140,7 @@ void WorktreeScannerTest::statuses()
         QVERIFY(!item.selected);
         QCOMPARE(item.action.kind, CleanAction::Worktree);
         QCOMPARE(item.action.repo, proj);
-        // A folder that is no worktree is never measured.
-        QCOMPARE(item.size > 0, item.name != u"scratch"_s);
+        QVERIFY(item.size > 0);
         QVERIFY(!item.kind && !item.added && !item.lastUsed);
     }
     const auto agent = std::find_if(items.cbegin(), items.cend(), [](const CleanItem &i) { return i.name == u"agent-1"_s; });
@@ -369,11 +368,12 @@ void WorktreeScannerTest::homeThroughLink()
 
 // What an unpacked archive's ".git" may hold: records that name another of the user's
 // repositories and "/", beside a real worktree whose path holds a line feed and a plain folder
-// named like the path's first line.
+// named like the path's first line. And a clone whose agent folder is a link out of it.
 void WorktreeScannerTest::forgedRecords()
 {
-    TempHome home({u"wt/"_s});
+    TempHome home({u"wt/"_s, u"elsewhere/big/"_s});
     newRepo(home, u"proj"_s);
+    home.make({u"proj/.claude/worktrees -> "_s + home(u"elsewhere"_s)});
     newRepo(home, u"victim"_s);   // clean and on main: asked itself, it says "merged"
     GitFixture::forgeRecord(home, u"proj"_s, u"victim"_s, home(u"victim"_s));
     GitFixture::forgeRecord(home, u"proj"_s, u"root"_s, u"/"_s);
@@ -392,7 +392,8 @@ void WorktreeScannerTest::forgedRecords()
     QHash<QString, CleanItem> byPath;
     for (const CleanItem &item : items)
         byPath.insert(item.path, item);
-    QCOMPARE(byPath.size(), 3);
+    QCOMPARE(byPath.size(), 4);
+    QCOMPARE(byPath.value(home(u"proj/.claude/worktrees/big"_s)).safety, Safety::Locked);
     QCOMPARE(byPath.value(split).detail, u"proj"_s + Dot + u"nl"_s + Dot + u"Dah merge, bersih"_s);
     QCOMPARE(byPath.value(split).safety, Safety::Safe);
     for (const QString &forged : {home(u"victim"_s), u"/"_s}) {
