@@ -157,7 +157,7 @@ UpdateResult parse(const QString &reply, const QString &current)
     return UpdateResult::available(std::move(info));
 }
 
-FetchResult fetch(const QUrl &url, double timeout)
+FetchResult fetch(const QUrl &url, double timeout, const Sink &sink)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/vnd.github+json");
@@ -172,6 +172,8 @@ FetchResult fetch(const QUrl &url, double timeout)
     // One manager per call: the reply dies with it, so nothing can arrive after the wait ended.
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(request);
+    // What waits here for the sink stays small, however fast the network and however large the body.
+    reply->setReadBufferSize(1024 * 1024);
     {
         const QMutexLocker locker(&s_fetchLock);
         if (s_stopped)
@@ -183,10 +185,21 @@ FetchResult fetch(const QUrl &url, double timeout)
         const QMutexLocker locker(&s_fetchLock);
         s_running.remove(reply);
     });
+    std::optional<QString> refused;   // what the sink said when it ended the download
+    const auto deliver = [&] {
+        if (refused)
+            return;
+        const QByteArray piece = reply->readAll();
+        if (!piece.isEmpty())
+            refused = sink(piece);
+        if (refused)
+            reply->abort();
+    };
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, deliver);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     limit.start(int(std::lround((timeout + 5) * 1000)));
     if (!reply->isFinished())
@@ -194,6 +207,10 @@ FetchResult fetch(const QUrl &url, double timeout)
 
     if (!reply->isFinished())
         return result;   // the wait ran out without an answer
+    if (refused) {
+        result.error = refused;
+        return result;
+    }
     if (reply->error() == QNetworkReply::OperationCanceledError && downloadsStopped()) {
         result.error = QString::fromUtf16(stoppedText);
         return result;
@@ -202,13 +219,32 @@ FetchResult fetch(const QUrl &url, double timeout)
     result.status = status.isValid() ? status.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();
     if (result.status > 0 && isHttpAnswer(error)) {
-        result.body = reply->readAll();
+        deliver();   // what came with the end
+        if (refused) {
+            result.error = refused;
+            return result;
+        }
+        result.body = QByteArray();
     } else if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         // Not stopped: the transfer limit ran out.
         result.error = u"The request timed out."_s;
     } else if (error != QNetworkReply::NoError) {
         result.error = reply->errorString();
     }
+    return result;
+}
+
+FetchResult fetch(const QUrl &url, double timeout)
+{
+    QByteArray body;
+    FetchResult result = fetch(url, timeout, [&body](QByteArrayView piece) -> std::optional<QString> {
+        if (body.size() + piece.size() > replyLimit)
+            return u"Jawapan pelayan terlalu besar."_s;
+        body.append(piece);
+        return std::nullopt;
+    });
+    if (result.body)
+        result.body = std::move(body);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 /// A newer release found on the code host.
@@ -66,10 +67,21 @@ struct FetchResult {
     int status = 0;
     std::optional<QString> error;
 };
+/// The most a body kept in memory may hold: a release's description (the code host keeps it
+/// under 125,000 characters) or a checksum file (one line) is far smaller.
+inline constexpr qint64 replyLimit = 8 * 1024 * 1024;
+
 /// GET `url` with the code host's headers. `timeout` limits the time without data; the wait
 /// ends at `timeout` + 5 seconds whatever happens, giving no body, status 0 and no error.
-/// Once downloads are stopped it gives no body and the error `stoppedText`.
+/// Once downloads are stopped it gives no body and the error `stoppedText`. A body past
+/// `replyLimit` ends the download: no body, and the error "Jawapan pelayan terlalu besar.".
 FetchResult fetch(const QUrl &url, double timeout);
+
+/// Takes each piece of a body as it arrives; a text ends the download with that error.
+using Sink = std::function<std::optional<QString>(QByteArrayView piece)>;
+/// The same download, with the body handed to `sink` piece by piece instead of kept: the
+/// result's body is present but empty once all of it has arrived.
+FetchResult fetch(const QUrl &url, double timeout, const Sink &sink);
 
 /// Ends every running download at once and refuses new ones for the rest of the process: the
 /// application is quitting and must not wait for a download's time limit. Any thread.

@@ -1,8 +1,12 @@
 #include "engine/Git.h"
 
 #include "engine/Paths.h"
+#include "engine/SmallFile.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cctype>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,35 +28,21 @@ QString spelledAs(const QString &path, const QString &folder)
     return path;
 }
 
-// git C-quotes a lock reason that holds control or non-ASCII characters ("caf\303\251");
-// other reasons come as they were given.
-QString unquoted(const QString &text)
+// A path as git writes it in its records: trailing white space (the line end) is not part of
+// it; a relative one counts from `base`.
+QString recordedPath(const QByteArray &bytes, const QString &base)
 {
-    if (text.size() < 2 || !text.startsWith(u'"') || !text.endsWith(u'"'))
-        return text;
-    const QByteArray in = text.mid(1, text.size() - 2).toUtf8();
-    QByteArray out;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        const char c = in.at(i);
-        if (c != '\\' || i + 1 == in.size()) {
-            out.append(c);
-            continue;
-        }
-        const char e = in.at(++i);
-        if (e >= '0' && e <= '7') {
-            int value = 0, digits = 0;
-            for (; digits < 3 && i < in.size() && in.at(i) >= '0' && in.at(i) <= '7'; ++digits, ++i)
-                value = value * 8 + (in.at(i) - '0');
-            --i;
-            out.append(char(value));
-            continue;
-        }
-        static const QByteArray from = "abtnvfr", to = "\a\b\t\n\v\f\r";
-        const qsizetype at = from.indexOf(e);
-        out.append(at >= 0 ? to.at(at) : e);
-    }
-    return QString::fromUtf8(out);
+    QByteArray text = bytes;
+    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.chop(1);
+    if (text.isEmpty())
+        return {};
+    const QString path = QFile::decodeName(text);
+    return path.startsWith(u'/') ? path : base + u'/' + path;
 }
+
+// The records hold one path each; a path is at most a few KB on any system.
+constexpr qint64 recordLimit = 64 * 1024;
 
 }
 
@@ -69,18 +59,26 @@ std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool
     return std::nullopt;
 }
 
-QList<LinkedWorktree> worktreeList(const QString &repo, const std::atomic<bool> *stop)
+QList<LinkedWorktree> worktreeRecords(const QString &repo, const std::atomic<bool> *stop)
 {
-    const Shell::Result r = run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s}, stop);
-    // One block per worktree: its "worktree" line first, then what git knows of it.
+    // -z: a path may hold a line feed, which would cut a line-by-line listing into a path that
+    // names some other folder. Each field ends with a NUL, each worktree with an empty field,
+    // and nothing is quoted.
+    const Shell::Result r = run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s, u"-z"_s}, stop);
     QList<LinkedWorktree> listed;
-    for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u"worktree "_s))
-            listed.append({line.mid(9), std::nullopt});
-        else if (!listed.isEmpty() && line == u"locked"_s)
+    bool first = true;   // the next field begins a worktree's block
+    for (const QString &field : r.out.split(QChar(u'\0'))) {
+        if (field.isEmpty()) {
+            first = true;
+            continue;
+        }
+        if (first && field.startsWith(u"worktree "_s))
+            listed.append({field.mid(9), std::nullopt});
+        else if (!listed.isEmpty() && field == u"locked"_s)
             listed.last().locked = QString();
-        else if (!listed.isEmpty() && line.startsWith(u"locked "_s))
-            listed.last().locked = unquoted(line.mid(7)).simplified();   // shown on one line
+        else if (!listed.isEmpty() && field.startsWith(u"locked "_s))
+            listed.last().locked = field.mid(7).simplified();   // shown on one line
+        first = false;
     }
     const QString home = Paths::home();
     QList<LinkedWorktree> worktrees;
@@ -90,10 +88,38 @@ QList<LinkedWorktree> worktreeList(const QString &repo, const std::atomic<bool> 
         const QString path = spelledAs(wt.path, repo);
         wt.path = path != wt.path ? path : spelledAs(wt.path, home);
         // A worktree whose folder was deleted stays listed until pruned.
-        if (QFileInfo(wt.path).isDir())
-            worktrees.append(std::move(wt));
+        if (!QFileInfo(wt.path).isDir())
+            continue;
+        wt.valid = isLinkedWorktree(repo, wt.path);
+        worktrees.append(std::move(wt));
     }
     return worktrees;
+}
+
+QList<LinkedWorktree> worktreeList(const QString &repo, const std::atomic<bool> *stop)
+{
+    QList<LinkedWorktree> worktrees = worktreeRecords(repo, stop);
+    worktrees.removeIf([](const LinkedWorktree &wt) { return !wt.valid; });
+    return worktrees;
+}
+
+bool isLinkedWorktree(const QString &repo, const QString &folder)
+{
+    const QFileInfo records(repo + u"/.git/worktrees"_s);
+    const QString recordsFolder = records.canonicalFilePath();
+    if (recordsFolder.isEmpty() || !records.isDir())
+        return false;
+    const std::optional<QByteArray> gitFile = SmallFile::read(folder + u"/.git"_s, recordLimit);
+    if (!gitFile || !gitFile->startsWith("gitdir: "))
+        return false;
+    const QFileInfo record(QFileInfo(recordedPath(gitFile->mid(8), folder)).canonicalFilePath());
+    if (record.filePath().isEmpty() || !record.isDir() || record.path() != recordsFolder)
+        return false;
+    const std::optional<QByteArray> named = SmallFile::read(record.filePath() + u"/gitdir"_s, recordLimit);
+    if (!named)
+        return false;
+    const QString dotGit = QFileInfo(folder + u"/.git"_s).canonicalFilePath();
+    return !dotGit.isEmpty() && QFileInfo(recordedPath(*named, record.filePath())).canonicalFilePath() == dotGit;
 }
 
 QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop)

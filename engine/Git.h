@@ -14,6 +14,10 @@ struct LinkedWorktree {
     /// Set when git has locked the worktree (`git worktree lock`), which makes git refuse to
     /// remove it: the reason given, empty when none was.
     std::optional<QString> locked;
+    /// The folder passes git's own test (isLinkedWorktree). git lists whatever its records under
+    /// ".git/worktrees" name, and an unpacked archive brings those records along: a folder that
+    /// fails is no worktree of the repository, whatever git answers inside it.
+    bool valid = true;
 
     friend bool operator==(const LinkedWorktree &, const LinkedWorktree &) = default;
 };
@@ -22,12 +26,20 @@ struct LinkedWorktree {
 Shell::Result run(const QString &folder, const QStringList &args, const std::atomic<bool> *stop = nullptr);
 /// "main" or "master", whichever the repository has (in that order), or nothing.
 std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool> *stop = nullptr);
-/// The linked worktrees that `git worktree list` names for `repo` (its own working folder, listed
-/// first, left out), each still a folder. git gives resolved paths; they come back spelled as
-/// `repo` and the home folder are, so they compare equal to the paths found by listing folders.
+/// Every linked worktree that `git worktree list` names for `repo` (its own working folder, listed
+/// first, left out) and that is still a folder, each with `valid` set as git's own test finds it.
+/// git gives resolved paths; they come back spelled as `repo` and the home folder are, so they
+/// compare equal to the paths found by listing folders.
+QList<LinkedWorktree> worktreeRecords(const QString &repo, const std::atomic<bool> *stop = nullptr);
+/// The valid ones of `worktreeRecords`: the linked worktrees of `repo`, all that may be asked
+/// about, measured or removed as such.
 QList<LinkedWorktree> worktreeList(const QString &repo, const std::atomic<bool> *stop = nullptr);
 /// The paths of `worktreeList`.
 QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop = nullptr);
+/// git's own test of a linked worktree of `repo` (whose ".git" is a folder): `folder`'s ".git" is
+/// a file whose "gitdir:" names a record directly in `repo`'s ".git/worktrees", and that record's
+/// "gitdir" file names `folder`'s ".git" in turn. Reads only small regular files.
+bool isLinkedWorktree(const QString &repo, const QString &folder);
 
 /// What one `git status --porcelain=v2 --branch` tells of a worktree: the answers of
 /// `rev-parse --abbrev-ref HEAD`, `status --porcelain` and `rev-list --count @{u}..HEAD` at once.

@@ -38,6 +38,12 @@ const LangPair s_pairs[] = {
     {u"{1}: repo worktree ini bukan laluan penuh di dalam folder home, tiada apa disentuh", u"{1}: this worktree's repository is not a full path inside the home folder; nothing was touched"},
     {u"{1}: ini folder repo sendiri, bukan worktree, tiada apa disentuh", u"{1}: this is the repository's own folder, not a linked worktree; nothing was touched"},
     {u"{1}: git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh", u"{1}: git does not list this path as a worktree of its repository; nothing was touched"},
+    {u"{1}: pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh", u"{1}: the device identifier is not a UUID as simctl gives it; nothing was touched"},
+    // Why an update was refused (the install's older messages are English and shown as they stand).
+    {u"Pakej update lebih besar daripada yang dibenarkan. Update ditolak.", u"The update package is larger than allowed. Update rejected."},
+    {u"Pakej update terlalu besar apabila dibuka. Update ditolak.", u"The update package unpacks to more than allowed. Update rejected."},
+    {u"Pakej update ada pautan yang keluar dari Tidra.app. Update ditolak.", u"The update package holds a link that leads outside Tidra.app. Update rejected."},
+    {u"Jawapan pelayan terlalu besar.", u"The server's answer is too large."},
     {u"7 hari", u"7 days"},
     {u"30 hari", u"30 days"},
     {u"90 hari", u"90 days"},

@@ -1,6 +1,7 @@
 #include "engine/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +23,12 @@ QString tilde(const QString &path)
     if (isInside(path, h))
         return u"~"_s + path.mid(h.size());
     return path;
+}
+
+bool resolvesInside(const QString &path, const QString &folder)
+{
+    const QString real = QFileInfo(path).canonicalFilePath(), realFolder = QFileInfo(folder).canonicalFilePath();
+    return !real.isEmpty() && !realFolder.isEmpty() && isInside(real, realFolder);
 }
 
 }

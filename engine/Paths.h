@@ -13,4 +13,7 @@ inline bool isInside(const QString &path, const QString &folder)
 {
     return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == u'/';
 }
+/// True when `path`, with every link on the way resolved, lies inside `folder` resolved likewise;
+/// false when either does not exist.
+bool resolvesInside(const QString &path, const QString &folder);
 }

@@ -1,8 +1,10 @@
 #include "engine/Scanner.h"
 
 #include "engine/Parallel.h"
+#include "engine/Paths.h"
 #include "engine/Git.h"
 #include "engine/Shell.h"
+#include "engine/SmallFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,13 +55,15 @@ struct State {
 
 
 // Asks git one question at a time, as the rules name the commands: for folders that git's own
-// listing did not name, and for answers that the one status run could not give.
-State stateAsked(const ScanRun &run, const QString &worktree, const std::optional<QString> &branch)
+// listing did not name, and for answers that the one status run could not give. Only a folder
+// that passed git's own test (`linked`) can be a valid worktree; another still shows what git
+// answers there.
+State stateAsked(const ScanRun &run, const QString &worktree, const std::optional<QString> &branch, bool linked)
 {
     const std::atomic<bool> *stop = run.stopFlag();
     const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, stop);
     State s;
-    s.valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
+    s.valid = linked && head.status == 0;
     s.branchText = head.out.trimmed();
     const QString status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}, stop).out;
     s.uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
@@ -122,7 +126,8 @@ struct Found {
     QString path;          // where its git runs run
     QString shown;         // as the listing (or the agent folder) spells it
     int order = -1;        // in its repository's list; -1 while no listing names it
-    bool listed = false;   // named by git's own listing, so its status speaks of this repository
+    bool listed = false;   // named by git's own listing
+    bool linked = false;   // listed, and its folder passes git's own test: a worktree of this repository
     std::optional<QString> locked;   // git has locked it: the reason, empty when none was given
     bool statusDone = false;
     bool stateQueued = false;
@@ -130,18 +135,20 @@ struct Found {
     State state;
 };
 
-// The worktree folders that git's records in `repo` point back to (gitdir files): a guess that
-// lets their status runs start beside the listing, which alone decides what is a worktree.
+// The worktree folders that git's records in `repo` name (gitdir files) and that point back to
+// them: a guess that lets their status runs start beside the listing, which alone decides what is
+// listed. A record may name any folder (another repository, "/"), so only those that pass git's
+// own test are guessed.
 QStringList recordedWorktrees(const QString &repo)
 {
     QStringList paths;
     const QString admin = repo + u"/.git/worktrees"_s;
     for (const QString &name : children(admin)) {
-        QFile gitdir(admin + u'/' + name + u"/gitdir"_s);
-        if (!gitdir.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> gitdir = SmallFile::read(admin + u'/' + name + u"/gitdir"_s, 64 * 1024);
+        if (!gitdir)
             continue;
-        const QString dotGit = QString::fromUtf8(gitdir.read(4096)).trimmed();
-        if (dotGit.endsWith(u"/.git"_s) && isDir(dotGit.chopped(5)))
+        const QString dotGit = QFile::decodeName(*gitdir).trimmed();
+        if (dotGit.endsWith(u"/.git"_s) && isDir(dotGit.chopped(5)) && Git::isLinkedWorktree(repo, dotGit.chopped(5)))
             paths.append(dotGit.chopped(5));
     }
     return paths;
@@ -151,7 +158,7 @@ QStringList recordedWorktrees(const QString &repo)
 // cannot tell exactly what the single commands would, which are then asked one by one.
 std::optional<State> stateFromStatus(const ScanRun &run, const Found &f)
 {
-    if (!f.listed || !f.status.hasCommit() || !QFileInfo::exists(f.shown + u"/.git"_s))
+    if (!f.linked || !f.status.hasCommit())
         return std::nullopt;
     State s;
     s.valid = true;
@@ -214,8 +221,12 @@ QList<CleanItem> worktrees(const ScanRun &run)
         jobs.add([&run, f] {
             if (run.stopped())
                 return;
+            // A record that fails git's own test may name any folder: git's answers there would
+            // speak of whatever holds it, so nothing is asked.
+            if (f->listed && !f->linked)
+                return;
             const std::optional<State> fromStatus = stateFromStatus(run, *f);
-            f->state = fromStatus ? *fromStatus : stateAsked(run, f->shown, f->repo->merged.base);
+            f->state = fromStatus ? *fromStatus : stateAsked(run, f->shown, f->repo->merged.base, f->linked);
         });
     };
     auto askStatus = [&](Found *f) {   // with `lock` held
@@ -275,10 +286,11 @@ QList<CleanItem> worktrees(const ScanRun &run)
             f->order = int(i);
             const auto entry = std::find_if(listing.cbegin(), listing.cend(), [&](const Git::LinkedWorktree &wt) { return wt.path == path; });
             f->listed = entry != listing.cend();
+            f->linked = f->listed && entry->valid;
             if (f->listed)
                 f->locked = entry->locked;
-            if (!f->listed)
-                f->statusDone = true;   // asked one by one
+            if (!f->linked)
+                f->statusDone = true;   // asked one by one, or not at all
             else if (!guessed)
                 askStatus(f);
             maybeState(f);
@@ -286,9 +298,11 @@ QList<CleanItem> worktrees(const ScanRun &run)
         if (!paths.isEmpty())
             askRepo(r);
         if (--listingsLeft == 0) {
+            // A folder that is no worktree is measured only where it resolves inside its
+            // repository (an agent's folder): a record naming "/" must not walk the disk.
             QStringList all;
             for (const Found &f : found)
-                if (f.order >= 0)
+                if (f.order >= 0 && (f.linked || Paths::resolvesInside(f.shown, f.repo->path)))
                     all.append(f.shown);
             if (!all.isEmpty())
                 jobs.add([&run, &sized, all] { sized = run.cachedSizes(all, worktreeSizeMaxAge); });
@@ -308,7 +322,7 @@ QList<CleanItem> worktrees(const ScanRun &run)
             if (!guesses.isEmpty() || !children(repo.path + u"/.claude/worktrees"_s).isEmpty())
                 askRepo(&repo);
             jobs.add([&, r = &repo] {
-                const QList<Git::LinkedWorktree> listing = run.stopped() ? QList<Git::LinkedWorktree>() : Git::worktreeList(r->path, stop);
+                const QList<Git::LinkedWorktree> listing = run.stopped() ? QList<Git::LinkedWorktree>() : Git::worktreeRecords(r->path, stop);
                 QStringList linked;
                 for (const Git::LinkedWorktree &wt : listing)
                     linked.append(wt.path);

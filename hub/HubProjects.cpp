@@ -2,7 +2,8 @@
 #include "hub/HubScan.h"
 #include "hub/HubText.h"
 
-#include <QFile>
+#include "engine/SmallFile.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
@@ -76,11 +77,11 @@ std::optional<QString> mostCommon(const QStringList &values)
 
 std::optional<BuildApp> expoJSON(const QString &dir, const QString &repo)
 {
-    QFile file(dir + u"/app.json"_s);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = SmallFile::read(dir + u"/app.json"_s);
+    if (!bytes)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     const QJsonObject top = doc.object();

@@ -27,7 +27,7 @@ struct WorktreeInfo {
     QString path;
     QString name;                       ///< last path component of `path`
     QString branch;                     ///< "detached" for a detached head; empty when git gave no answer
-    bool valid = false;                 ///< the folder is a working git worktree
+    bool valid = false;                 ///< a linked worktree of the repository by git's own test, and git answers there
     qint64 dirty = 0;                   ///< uncommitted entries
     qint64 unpushed = 0;                ///< commits the upstream lacks; 0 when merged, without upstream or unknown
     bool merged = false;                ///< HEAD is contained in the repository's default branch

@@ -23,8 +23,17 @@ bool isDir(const QString &path)
     return QFileInfo(path).isDir();
 }
 
-WorktreeInfo inspect(const QString &repo, const Git::LinkedWorktree &listed, const std::optional<QString> &mainBranch)
+// A folder to look at: named by git's listing (`fromGit`), or an agent folder taken without asking.
+struct Candidate {
+    QString repo;
+    Git::LinkedWorktree worktree;
+    bool fromGit = false;
+};
+
+WorktreeInfo inspect(const Candidate &candidate, const std::optional<QString> &mainBranch)
 {
+    const QString &repo = candidate.repo;
+    const Git::LinkedWorktree &listed = candidate.worktree;
     const QString &path = listed.path;
     WorktreeInfo w;
     w.repoName = HubText::lastComponent(repo);
@@ -32,15 +41,19 @@ WorktreeInfo inspect(const QString &repo, const Git::LinkedWorktree &listed, con
     w.path = path;
     w.name = HubText::lastComponent(path);
     w.locked = listed.locked;
+    // A record that fails git's own test may name any folder (another repository, "/"): git's
+    // answers there would speak of whatever holds it, so nothing is asked.
+    if (candidate.fromGit && !listed.valid)
+        return w;
 
     const Shell::Result head = Git::run(path, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
     w.branch = head.out.trimmed();
     const bool detached = w.branch == u"HEAD"_s;
     if (detached)
         w.branch = u"detached"_s;
-    // A plain folder inside a repository still gets answers from the enclosing repository;
-    // only its own ".git" makes it a worktree.
-    w.valid = head.status == 0 && QFileInfo::exists(path + u"/.git"_s);
+    // A plain folder inside a repository still gets answers from the enclosing repository, and a
+    // checkout of another repository answers for that one: only git's own test makes a worktree.
+    w.valid = listed.valid && head.status == 0;
 
     const Shell::Result status = Git::run(path, {u"status"_s, u"--porcelain"_s});
     w.dirty = status.out.split(u'\n', Qt::SkipEmptyParts).size();
@@ -194,37 +207,39 @@ QList<WorktreeInfo> worktrees()
 {
     const QStringList repos = repositories();
     QMutex lock;
-    QList<QPair<QString, Git::LinkedWorktree>> pairs;
+    QList<Candidate> pairs;
     Parallel::forEach(repos.size(), [&](qsizetype i) {
         const QString &repo = repos.at(i);
         // Written as the home folder is spelled, so an agent worktree git lists too appears once.
-        QList<Git::LinkedWorktree> found = Git::worktreeList(repo);
+        QList<Candidate> found;
         QStringList paths;
-        for (const Git::LinkedWorktree &wt : std::as_const(found))
+        for (const Git::LinkedWorktree &wt : Git::worktreeRecords(repo)) {
+            found.append({repo, wt, true});
             paths.append(wt.path);
-        // Agent worktrees are taken without asking git; the status step finds out what they are.
+        }
+        // Agent worktrees git does not list are taken without asking it; they are no worktrees
+        // of this repository, and the status step shows what git answers there.
         const QString agents = repo + u"/.claude/worktrees"_s;
         for (const QString &name : Scanner::children(agents)) {
             const QString path = agents + u'/' + name;
             if (!name.startsWith(u'.') && isDir(path) && !paths.contains(path))
-                found.append({path, std::nullopt});
+                found.append({repo, {path, std::nullopt, false}, false});
         }
         QMutexLocker locker(&lock);
-        for (const Git::LinkedWorktree &wt : std::as_const(found))
-            pairs.append({repo, wt});
+        pairs.append(found);
     });
     if (pairs.isEmpty())
         return {};
 
     QHash<QString, std::optional<QString>> mainBranches;
-    for (const auto &pair : std::as_const(pairs)) {
-        if (!mainBranches.contains(pair.first))
-            mainBranches.insert(pair.first, Git::defaultBranch(pair.first));
+    for (const Candidate &pair : std::as_const(pairs)) {
+        if (!mainBranches.contains(pair.repo))
+            mainBranches.insert(pair.repo, Git::defaultBranch(pair.repo));
     }
 
     QList<WorktreeInfo> result;
     Parallel::forEach(pairs.size(), [&](qsizetype i) {
-        WorktreeInfo w = inspect(pairs.at(i).first, pairs.at(i).second, mainBranches.value(pairs.at(i).first));
+        WorktreeInfo w = inspect(pairs.at(i), mainBranches.value(pairs.at(i).repo));
         QMutexLocker locker(&lock);
         result.append(std::move(w));
     });

@@ -19,8 +19,10 @@ const QSet<QString> &skipDirs();
 /// hidden names and Scanner::skipTop(); in listing order, or by name when `sorted`.
 QStringList repositories(bool sorted = false);
 
-/// Every linked worktree of those repositories, plus the folders in each repository's
-/// ".claude/worktrees", with their git state; in completion order, never with a size.
+/// Every linked worktree git lists for those repositories, plus the folders in each repository's
+/// ".claude/worktrees", with their git state; in completion order, never with a size. Only a
+/// folder that passes git's own test (Git::isLinkedWorktree) is valid; git is not asked about a
+/// listed folder that fails it.
 QList<WorktreeInfo> worktrees();
 
 /// Expo, Flutter and native iOS projects of the repositories (by repository name, then Expo and

@@ -4,6 +4,7 @@
 #include "engine/Clock.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
+#include "engine/Paths.h"
 #include "engine/Saturating.h"
 #include "engine/Scanner.h"
 #include "engine/Prefs.h"
@@ -105,11 +106,17 @@ void HubState::loadWorktrees()
 
     m_pool.start([this, previous] {
         QList<WorktreeInfo> found = HubScan::worktrees();
+        // A folder that is no worktree is measured only where it resolves inside its repository
+        // (an agent's folder): one that a forged record names may be anything, "/" too.
+        const auto measurable = [](const WorktreeInfo &wt) { return wt.valid || Paths::resolvesInside(wt.path, wt.repoPath); };
         QStringList paths;
         for (const WorktreeInfo &wt : found)
-            paths << wt.path;
+            if (measurable(wt))
+                paths << wt.path;
         const SizeMap cached = SizeCache::any(paths);
         for (WorktreeInfo &wt : found) {
+            if (!measurable(wt))
+                continue;
             if (previous.contains(wt.path))
                 wt.size = previous.value(wt.path);
             else if (cached.contains(wt.path))

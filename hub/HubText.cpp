@@ -1,6 +1,7 @@
 #include "hub/HubText.h"
 
-#include <QFile>
+#include "engine/SmallFile.h"
+
 #include <QStringDecoder>
 
 #include <cmath>
@@ -36,14 +37,11 @@ std::optional<QDateTime> epochDate(const QString &text)
 
 std::optional<QString> readText(const QString &file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    const std::optional<QByteArray> bytes = SmallFile::read(file);
+    if (!bytes)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

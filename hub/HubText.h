@@ -13,7 +13,8 @@ namespace HubText {
 std::optional<qint64> decimalInteger(const QString &text);
 /// Seconds since 1970 as a decimal number (git's "%ct"); nothing when it is not a number.
 std::optional<QDateTime> epochDate(const QString &text);
-/// A file as UTF-8 text; nothing when it cannot be read or is not valid UTF-8.
+/// A repository's file as UTF-8 text, read as SmallFile::read reads it; nothing when it cannot be
+/// read that way or is not valid UTF-8.
 std::optional<QString> readText(const QString &file);
 /// Capture group 1 of the first match of `pattern` in `text`.
 std::optional<QString> firstGroup(const QRegularExpression &pattern, const QString &text);

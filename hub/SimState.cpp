@@ -37,6 +37,23 @@ QString failureText(const Shell::Result &result)
     return u"xcrun simctl gagal (status "_s + QString::number(result.status) + u")."_s;
 }
 
+// The form the simulator tool gives a device's identifier: a UUID, 8-4-4-4-12 hexadecimal digits.
+bool isDeviceId(const QString &udid)
+{
+    if (udid.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < udid.size(); ++i) {
+        const char16_t c = udid.at(i).unicode();
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (dash ? c != u'-' : !hex)
+            return false;
+    }
+    return true;
+}
+
+const QString s_notDevice = u"pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s;
+
 void sortBySize(QList<SimDevice> &devices)
 {
     std::stable_sort(devices.begin(), devices.end(),
@@ -62,6 +79,10 @@ QString SimState::simulatorRoot()
 
 QString SimState::dataFolder(const QString &udid)
 {
+    // The listing is the tool's output: an identifier such as "../../.." would name a folder
+    // far from any device.
+    if (!isDeviceId(udid))
+        return {};
     return simulatorRoot() + u"/Devices/"_s + udid;
 }
 
@@ -142,12 +163,16 @@ SimState::Listing SimState::readListing(const QHash<QString, qint64> &previous)
 
     QStringList folders;
     for (const SimDevice &d : std::as_const(listing.devices))
-        folders.append(dataFolder(d.udid));
+        if (const QString folder = dataFolder(d.udid); !folder.isEmpty())
+            folders.append(folder);
     const SizeMap cached = SizeCache::any(folders);
     for (SimDevice &d : listing.devices) {
+        const QString folder = dataFolder(d.udid);
+        if (folder.isEmpty())
+            continue;
         if (previous.contains(d.udid))
             d.size = previous.value(d.udid);
-        else if (const auto it = cached.constFind(dataFolder(d.udid)); it != cached.constEnd())
+        else if (const auto it = cached.constFind(folder); it != cached.constEnd())
             d.size = *it;
     }
 
@@ -178,7 +203,8 @@ void SimState::loadSizes()
     set(m_sizing, true, &SimState::sizingChanged);
     QStringList folders;
     for (const SimDevice &d : std::as_const(m_devices))
-        folders.append(dataFolder(d.udid));
+        if (const QString folder = dataFolder(d.udid); !folder.isEmpty())
+            folders.append(folder);
     m_pool.start([this, folders] {
         SizeMap measured = Scanner::cachedSizes(folders, 3600);
         // A device that never booted has no data folder yet: it holds nothing, and leaving it
@@ -198,7 +224,8 @@ void SimState::publishSizes(const SizeMap &measured)
     // Applied to the list as it is now: a refresh may have replaced it meanwhile.
     QList<SimDevice> devices = m_devices;
     for (SimDevice &d : devices) {
-        if (const auto it = measured.constFind(dataFolder(d.udid)); it != measured.constEnd())
+        const QString folder = dataFolder(d.udid);
+        if (const auto it = measured.constFind(folder); !folder.isEmpty() && it != measured.constEnd())
             d.size = *it;
     }
     sortBySize(devices);
@@ -218,7 +245,8 @@ qint64 SimState::sizeNow(const QString &folder)
 SimState::EraseResult SimState::eraseOne(const SimDevice &device)
 {
     const QString folder = dataFolder(device.udid);
-    // A udid that makes no plain folder name ("..", a "/") is no device to erase or measure.
+    if (folder.isEmpty())
+        return {0, device.name + u": "_s + s_notDevice};
     if (const std::optional<QString> why = PathGuard::refusal(folder))
         return {0, device.name + u": "_s + *why};
     const qint64 before = device.size ? *device.size : Scanner::sizes({folder}).value(folder, 0);
@@ -284,6 +312,10 @@ void SimState::deleteDevice(const SimDevice &device)
     run(u"Padam "_s + device.name, [device] {
         const QString folder = dataFolder(device.udid);
         Outcome o;
+        if (folder.isEmpty()) {
+            o.error = device.name + u": "_s + s_notDevice;
+            return o;
+        }
         if (const std::optional<QString> why = PathGuard::refusal(folder)) {
             o.error = device.name + u": "_s + *why;
             return o;

@@ -77,6 +77,8 @@ public:
 
     /// "~/Library/Developer/CoreSimulator" of the scanner's home folder.
     static QString simulatorRoot();
+    /// The data folder of the device `udid`; empty when `udid` does not have the form the tool
+    /// gives (a UUID): such a device is never measured, erased or deleted.
     static QString dataFolder(const QString &udid);
 
     /// The text shown when `xcrun` cannot be started at all.

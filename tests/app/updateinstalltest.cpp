@@ -122,7 +122,6 @@ struct Installing {
         Bundle::setExecutable(app() + u"/Contents/MacOS/tidra"_s);
         fakeTool(home(u"tools"_s), u"/usr/bin/open"_s, "printf '%s\\n' \"$@\" >> '" + home(u"launched"_s).toUtf8() + "'\n");
 
-        Updater::InstallSteps steps;
         steps.schemes = {u"http"_s};
         steps.pid = endedPid();
         steps.writable = [this](const QString &) {
@@ -139,6 +138,7 @@ struct Installing {
         steps.quit = [this] { ++quits; };
         Updater::setInstallSteps(steps);
     }
+    Updater::InstallSteps steps;   ///< as installed; a test may change a bound and install them again
     ~Installing()
     {
         Updater::setInstallSteps({});
@@ -182,6 +182,11 @@ private slots:
     void swapsIntoBundle_data();
     void swapsIntoBundle();
     void keepsOldBundleWhenCopyFails();
+    void refusesWhatIsTooLarge_data();
+    void refusesWhatIsTooLarge();
+    void stopsAnUnpackingThatGoesOn();
+    void linksStayInTheBundle_data();
+    void linksStayInTheBundle();
     void neverReplacesWhatItCannot_data();
     void neverReplacesWhatItCannot();
     void quittingStopsTheInstall_data();
@@ -282,6 +287,7 @@ void UpdateInstallTest::refusedPackage()
     t.serve(package);
     QFETCH(QString, message);
     QCOMPARE(Updater::install(t.info()), std::optional(message));
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
     t.verifyUntouched();
     QVERIFY(t.revealed.isEmpty());
 }
@@ -289,19 +295,21 @@ void UpdateInstallTest::refusedPackage()
 void UpdateInstallTest::swapsIntoBundle_data()
 {
     QTest::addColumn<QString>("prefix");
-    QTest::addColumn<bool>("capitalChecksum");
-    QTest::newRow("bundle at the top") << QString() << false;
-    QTest::newRow("one folder deep, digest in capitals") << u"Tidra-1.5.0/"_s << true;
+    QTest::addColumn<QByteArray>("checksumFile");   // "%D": the digest, "%U": in capitals
+    QTest::newRow("bundle at the top") << QString() << QByteArray("%D  Tidra-1.5.0.zip\n");
+    QTest::newRow("one folder deep, digest in capitals") << u"Tidra-1.5.0/"_s << QByteArray("%U  TIDRA-1.5.0.ZIP\n");
+    QTest::newRow("tab before the name") << QString() << QByteArray("%D\tTidra-1.5.0.zip\n");
+    QTest::newRow("digest alone, CRLF") << QString() << QByteArray("%D\r\n");
 }
 
 void UpdateInstallTest::swapsIntoBundle()
 {
     QFETCH(QString, prefix);
-    QFETCH(bool, capitalChecksum);
+    QFETCH(QByteArray, checksumFile);
     Installing t;
     t.serve(zipOf(bundleFiles(prefix, u"app.tidra"_s)));
-    if (capitalChecksum)
-        t.sums.body = t.sums.body.toUpper();
+    const QByteArray digest = t.sums.body.left(64);
+    t.sums.body = checksumFile.replace("%D", digest).replace("%U", digest.toUpper());
 
     QCOMPARE(Updater::install(t.info()), std::nullopt);
     QCOMPARE(t.shellStatus, QList<int>{0});
@@ -335,6 +343,112 @@ void UpdateInstallTest::keepsOldBundleWhenCopyFails()
     QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
     QVERIFY(!QFile::exists(t.home(u"launched"_s)));
     QVERIFY(!changed.wait(200));
+}
+
+// Each bound, made small here, refuses the package and leaves nothing of it behind.
+void UpdateInstallTest::refusesWhatIsTooLarge_data()
+{
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<int>("extraFiles");    // besides the bundle's own three
+    QTest::addColumn<int>("extraBytes");    // in one more file of the bundle
+    QTest::addColumn<QString>("message");
+    const QString unpacked = u"Pakej update terlalu besar apabila dibuka. Update ditolak."_s;
+    QTest::newRow("download") << u"package"_s << 0 << 4096 << u"Pakej update lebih besar daripada yang dibenarkan. Update ditolak."_s;
+    QTest::newRow("unpacked bytes") << u"unpacked"_s << 0 << (2 << 20) << unpacked;
+    QTest::newRow("unpacked entries") << u"entries"_s << 30 << 0 << unpacked;
+}
+
+void UpdateInstallTest::refusesWhatIsTooLarge()
+{
+    QFETCH(QString, bound);
+    QFETCH(int, extraFiles);
+    QFETCH(int, extraBytes);
+    Installing t;
+    QList<ZipEntry> files = bundleFiles({}, u"app.tidra"_s);
+    for (int i = 0; i < extraFiles; ++i)
+        files.append({u"Tidra.app/Contents/Resources/r"_s + QString::number(i), "r"});
+    files.append({u"Tidra.app/Contents/Resources/blob"_s, QByteArray(extraBytes, '\0')});
+    t.serve(zipOf(files));
+    Updater::InstallSteps steps = t.steps;
+    if (bound == u"package"_s)
+        steps.packageLimit = 2048;
+    else if (bound == u"unpacked"_s)
+        steps.unpackedLimit = 1 << 20;
+    else
+        steps.unpackedEntriesLimit = 20;
+    Updater::setInstallSteps(steps);
+
+    QFETCH(QString, message);
+    QCOMPARE(Updater::install(t.info()), std::optional(message));
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+}
+
+// An unpacking tool that would go on writing is stopped past the bound, not after it has ended.
+void UpdateInstallTest::stopsAnUnpackingThatGoesOn()
+{
+    Installing t;
+    t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
+    // Writes 64 MiB, a MiB at a time (unzip's arguments: -q -o PACKAGE -d FOLDER).
+    fakeTool(t.home(u"tools"_s), u"/usr/bin/unzip"_s,
+             "i=0\nwhile [ $i -lt 64 ]; do head -c 1048576 /dev/zero >> \"$5/blob\"; sleep 0.05; i=$((i+1)); done\n"
+             "touch '" + t.home(u"unzip-ended"_s).toUtf8() + "'\n");
+    Updater::InstallSteps steps = t.steps;
+    steps.unpackedLimit = 4 << 20;
+    Updater::setInstallSteps(steps);
+
+    QCOMPARE(Updater::install(t.info()), u"Pakej update terlalu besar apabila dibuka. Update ditolak."_s);
+    QVERIFY(!QFile::exists(t.home(u"unzip-ended"_s)));
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+}
+
+// A link in the bundle may lead only to another place in it, wherever the bundle is put.
+void UpdateInstallTest::linksStayInTheBundle_data()
+{
+    QTest::addColumn<QStringList>("links");   // "name -> target" below Tidra.app; "%H": the home folder
+    QTest::addColumn<bool>("withBundle");     // the bundle's own files too
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("to an outside folder") << QStringList{u"Contents/Resources/shared -> %H/outside"_s} << true << true;
+    QTest::newRow("climbing out") << QStringList{u"Contents/Resources/up -> ../../../outside"_s} << true << true;
+    QTest::newRow("to the bundle itself") << QStringList{u"Contents/Resources/top -> ../.."_s} << true << true;
+    QTest::newRow("out through another link")
+        << QStringList{u"Contents/Frameworks/here -> ../Resources"_s, u"Contents/Resources/up -> ../Frameworks/here/../../.."_s}
+        << true << true;
+    QTest::newRow("Contents itself") << QStringList{u"Contents -> %H/outside/Contents"_s} << false << true;
+    QTest::newRow("a framework's own links")
+        << QStringList{u"Contents/Frameworks/Q.framework/Versions/Current -> A"_s,
+                       u"Contents/Frameworks/Q.framework/Q -> Versions/Current/Q"_s}
+        << true << false;
+}
+
+void UpdateInstallTest::linksStayInTheBundle()
+{
+    QFETCH(QStringList, links);
+    QFETCH(bool, withBundle);
+    Installing t;
+    // A bundle of ours outside the package: what a link could make the installed application.
+    t.home.write(u"outside/Contents/Info.plist"_s, plist(u"app.tidra"_s));
+    t.home.write(u"outside/Contents/MacOS/tidra"_s, "outside");
+    QList<ZipEntry> files;
+    if (withBundle)
+        files = bundleFiles({}, u"app.tidra"_s) << ZipEntry{u"Tidra.app/Contents/Frameworks/Q.framework/Versions/A/Q"_s, "q"};
+    for (const QString &link : links)
+        files.append({u"Tidra.app/"_s + link.section(u" -> "_s, 0, 0),
+                      link.section(u" -> "_s, 1).replace(u"%H"_s, t.home.path()).toUtf8(), 0120777});
+    t.serve(zipOf(files));
+
+    QFETCH(bool, refused);
+    if (!refused) {
+        QCOMPARE(Updater::install(t.info()), std::nullopt);
+        QCOMPARE(readAll(t.app() + u"/Contents/Frameworks/Q.framework/Q"_s), QByteArray("q"));
+        QVERIFY(QFileInfo(t.app() + u"/Contents/Frameworks/Q.framework/Q"_s).isSymLink());
+        return;
+    }
+    QCOMPARE(Updater::install(t.info()), u"Pakej update ada pautan yang keluar dari Tidra.app. Update ditolak."_s);
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+    QCOMPARE(readAll(t.home(u"outside/Contents/MacOS/tidra"_s)), QByteArray("outside"));
 }
 
 void UpdateInstallTest::neverReplacesWhatItCannot_data()

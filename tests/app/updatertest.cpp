@@ -148,6 +148,8 @@ void UpdaterTest::check_data()
     QTest::newRow("invalid UTF-8 replaced") << 200 << QByteArray("{\"tag_name\": \"v9.\xff\"}") << 0
                                             << u"TERSEDIA 9.\uFFFD pakej=- https://github.com/oskrenta/Tidra/releases"_s;
     QTest::newRow("time-out") << 200 << release << 3000 << u"GAGAL The request timed out."_s;
+    QTest::newRow("reply past the bound") << 200 << release + QByteArray(Updater::replyLimit, ' ') << 0
+                                          << u"GAGAL Jawapan pelayan terlalu besar."_s;
 }
 
 void UpdaterTest::check()

@@ -1,3 +1,4 @@
+#include "GitFixture.h"
 #include "TempHome.h"
 #include "TestMain.h"
 #include "WorktreeReference.h"
@@ -5,6 +6,7 @@
 #include "engine/Catalog.h"
 #include "engine/Clock.h"
 #include "engine/Dedupe.h"
+#include "engine/DiskUsage.h"
 #include "engine/Git.h"
 #include "engine/Scanner.h"
 #include "engine/Shell.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +73,7 @@ private slots:
     void gitMissing();
     void sizesKeptSixHours();
     void homeThroughLink();
+    void forgedRecords();
 };
 
 void WorktreeScannerTest::initTestCase()
@@ -360,6 +364,47 @@ void WorktreeScannerTest::homeThroughLink()
     QCOMPARE(Dedupe::apply(categories), 0);
     QCOMPARE(categories[5].id, u"home"_s);
     QCOMPARE(categories[5].items.first().safety, Safety::Locked);
+}
+
+// What an unpacked archive's ".git" may hold: records that name another of the user's
+// repositories and "/", beside a real worktree whose path holds a line feed and a plain folder
+// named like the path's first line. And a clone whose agent folder is a link out of it.
+void WorktreeScannerTest::forgedRecords()
+{
+    TempHome home({u"wt/"_s, u"elsewhere/big/"_s});
+    newRepo(home, u"proj"_s);
+    home.make({u"proj/.claude/worktrees -> "_s + home(u"elsewhere"_s)});
+    newRepo(home, u"victim"_s);   // clean and on main: asked itself, it says "merged"
+    GitFixture::forgeRecord(home, u"proj"_s, u"victim"_s, home(u"victim"_s));
+    GitFixture::forgeRecord(home, u"proj"_s, u"root"_s, u"/"_s);
+    const QString split = home(u"wt\nsplit"_s);
+    git(home(u"proj"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"nl"_s, split});
+    QMutex lock;
+    QStringList measured;
+    DiskUsage::setTestHooks({.before = [&](const QString &path) -> std::optional<qint64> {
+                                 QMutexLocker locker(&lock);
+                                 measured.append(path);
+                                 return 4096;   // nothing is walked, whatever is asked
+                             },
+                             .openFails = {}});
+
+    const QList<CleanItem> items = Scanner::worktrees();
+    QHash<QString, CleanItem> byPath;
+    for (const CleanItem &item : items)
+        byPath.insert(item.path, item);
+    QCOMPARE(byPath.size(), 4);
+    QCOMPARE(byPath.value(home(u"proj/.claude/worktrees/big"_s)).safety, Safety::Locked);
+    QCOMPARE(byPath.value(split).detail, u"proj"_s + Dot + u"nl"_s + Dot + u"Dah merge, bersih"_s);
+    QCOMPARE(byPath.value(split).safety, Safety::Safe);
+    for (const QString &forged : {home(u"victim"_s), u"/"_s}) {
+        QVERIFY2(byPath.contains(forged), qPrintable(forged));
+        QCOMPARE(byPath.value(forged).detail, u"proj"_s + Dot + Dot + u"Bukan worktree git yang sah"_s);
+        QCOMPARE(byPath.value(forged).safety, Safety::Locked);
+        QCOMPARE(byPath.value(forged).size, 0);
+    }
+    QCOMPARE(measured, QStringList{split});
+    // Every other consumer (the hub, PathGuard, the removal's re-check) sees only the worktree.
+    QCOMPARE(Git::linkedWorktrees(home(u"proj"_s)), QStringList{split});
 }
 
 TIDRA_TEST_GUILESS_MAIN(WorktreeScannerTest)

@@ -5,7 +5,10 @@
 #include "engine/Shell.h"
 #include "hub/HubScan.h"
 
+#include <QFile>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -166,6 +169,33 @@ private slots:
             QCOMPARE(app.ci, std::nullopt);
         }
         QCOMPARE(found, expected);
+    }
+
+    // What a stranger's clone can hold under a manifest's name: a link to a device that never
+    // ends, a FIFO nobody writes to, a file far larger than any manifest (sparse: it costs no
+    // disk). Each is unreadable, so the next manifest of its folder is tried and the search goes
+    // on below it. Before, the first read without end and the FIFO waited for good (ctest's
+    // limit ends such a run).
+    void manifestsThatAreNoFiles()
+    {
+        TempHome home({u"r/.git/"_s, u"r/zero/app.json -> /dev/zero"_s, u"r/fifo/"_s, u"r/huge/"_s,
+                       u"r/flutter/android/app/build.gradle.kts -> /dev/zero"_s});
+        home.write(u"r/zero/sub/app.json"_s, "{\"name\":\"Sub\"}");
+        home.write(u"r/huge/pubspec.yaml"_s, pubspec("1.0.0").toUtf8());
+        home.write(u"r/flutter/pubspec.yaml"_s, pubspec("2.0.0").toUtf8());
+        home.write(u"r/flutter/android/app/build.gradle"_s, "applicationId \"my.g\"\n");
+        QCOMPARE(::mkfifo(QFile::encodeName(home(u"r/fifo/pubspec.yaml"_s)).constData(), 0600), 0);
+        QFile huge(home(u"r/huge/app.json"_s));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.write("{\"name\":\"Huge\"}") > 0 && huge.resize(300 << 20));
+        huge.close();
+        Shell::setOverride(u"/usr/bin/git"_s, home(u"missing/git"_s));
+
+        QStringList found;
+        for (const BuildApp &app : HubScan::apps())
+            found.append(line(home, app));
+        found.sort();
+        QCOMPARE(found, (QStringList{u"Expo|Sub|r/zero/sub|-|-|-|-"_s, u"Flutter|kira|r/flutter|2.0.0|-|-|my.g"_s,
+                                     u"Flutter|kira|r/huge|1.0.0|-|-|-"_s}));
     }
 
     void readsGitFacts_data()

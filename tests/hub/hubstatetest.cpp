@@ -4,6 +4,7 @@
 #include "TempHome.h"
 #include "TestMain.h"
 
+#include "engine/DiskUsage.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
 #include "engine/Prefs.h"
@@ -14,6 +15,7 @@
 #include "hub/HubState.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +64,7 @@ private slots:
     void init() { SizeCache::reset(); }
     void snapshotShownFirst();
     void discoveryThenSizes();
+    void forgedRecordNeverMeasured();
     void removalKeepsFailures();
     void oneCiLookupPerRepository();
     void checklists();
@@ -112,6 +115,37 @@ void HubStateTest::discoveryThenSizes()
     HubState again(nullptr, 0);
     QCOMPARE(again.worktrees().size(), 3);
     QVERIFY(again.worktrees().first().size.has_value());
+}
+
+// A record naming "/" is listed but never measured, nor offered with the settled worktrees.
+void HubStateTest::forgedRecordNeverMeasured()
+{
+    TempHome home;
+    GitFixture git(home);
+    makeWorktrees(home, git);
+    GitFixture::forgeRecord(home, u"proj"_s, u"root"_s, u"/"_s);
+    QVERIFY(git.ok());
+    QMutex lock;
+    QStringList measured;
+    DiskUsage::setTestHooks({.before = [&](const QString &path) -> std::optional<qint64> {
+                                 QMutexLocker locker(&lock);
+                                 measured.append(path);
+                                 return 4096;   // nothing is walked, whatever is asked
+                             },
+                             .openFails = {}});
+
+    HubState hub(nullptr, 0);
+    hub.loadWorktrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT(), 30000);
+    QCOMPARE(hub.worktrees().size(), 4);
+    QTRY_VERIFY_WITH_TIMEOUT(HubSnapshot::load() && HubSnapshot::load()->worktrees.size() == 4, 30000);
+    QVERIFY(find(hub, home(u"trees/wt-a"_s))->size.has_value());
+    QCOMPARE(find(hub, u"/"_s)->size, std::nullopt);
+    QVERIFY(!find(hub, u"/"_s)->valid);
+    QCOMPARE(hub.safeWorktrees().size(), 2);
+    QMutexLocker locker(&lock);
+    measured.sort();
+    QCOMPARE(measured, (QStringList{home(u"trees/wt-a"_s), home(u"trees/wt-b"_s), home(u"trees/wt-dirty"_s)}));
 }
 
 void HubStateTest::removalKeepsFailures()

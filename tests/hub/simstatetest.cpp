@@ -2,13 +2,19 @@
 #include "TestMain.h"
 
 #include "engine/ByteFormat.h"
+#include "engine/DiskUsage.h"
 #include "engine/History.h"
 #include "engine/Scanner.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
 #include "hub/SimState.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -75,7 +81,8 @@ private slots:
     void shutdown_data();
     void shutdown();
     void missingTool();
-    void udidThatIsNoFolderName();
+    void identifierThatIsNoUuid_data();
+    void identifierThatIsNoUuid();
 
 private:
     QString fake(const QString &name) const { return m_home->path() + u"/fake/"_s + name; }
@@ -390,18 +397,59 @@ void SimStateTest::missingTool()
     QVERIFY(state.message().isEmpty());
 }
 
-// A udid that makes no plain folder name under the devices folder is neither measured nor erased.
-void SimStateTest::udidThatIsNoFolderName()
+// An identifier that is not the tool's UUID is never used in a path: the device is listed, but
+// neither measured nor erased or deleted.
+void SimStateTest::identifierThatIsNoUuid_data()
 {
-    const int before = calls().size();
-    SimDevice evil;
-    evil.udid = u"../../../.."_s;
-    evil.name = u"Evil"_s;
-    const SimState::EraseResult r = SimState::eraseOne(evil);
-    QCOMPARE(r.freed, 0);
-    QCOMPARE(r.error.value_or(QString()),
-             u"Evil: laluan ada bahagian kosong, \".\" atau \"..\", tiada apa disentuh"_s);
-    QCOMPARE(calls().size(), before);
+    QTest::addColumn<QString>("udid");
+    QTest::newRow("climbs") << u"../../.."_s;
+    QTest::newRow("uuid, then up") << D1 + u"/.."_s;
+    QTest::newRow("plain word") << u"Devices"_s;
+}
+
+void SimStateTest::identifierThatIsNoUuid()
+{
+    QFETCH(QString, udid);
+    // The listing holds this one device; the other lists are the usual ones.
+    QDir().mkpath(fake(u"sims"_s));
+    for (const QString &name : {u"runtimes.json"_s, u"runtime-images.json"_s})
+        QVERIFY(QFile::copy(TIDRA_FIXTURES u"/sims/"_s + name, fake(u"sims/"_s + name)));
+    const QJsonObject evil{{u"udid"_s, udid}, {u"name"_s, u"Evil"_s}, {u"state"_s, u"Shutdown"_s}};
+    const QJsonObject devices{{u"devices"_s, QJsonObject{{u"com.apple.CoreSimulator.SimRuntime.iOS-26-5"_s, QJsonArray{evil}}}}};
+    QFile list(fake(u"sims/devices.json"_s));
+    QVERIFY(list.open(QIODevice::WriteOnly) && list.write(QJsonDocument(devices).toJson()) > 0);
+    list.close();
+    QByteArray script(s_script);
+    script.replace("@DIR@", fake({}).toUtf8());
+    script.replace("@HOME@", m_home->path().toUtf8());
+    script.replace("@FIXTURES@", fake(u"sims"_s).toUtf8());
+    fakeTool(fake({}), u"/usr/bin/xcrun"_s, script);
+    QMutex lock;
+    QStringList measured;
+    DiskUsage::setTestHooks({.before = [&](const QString &path) -> std::optional<qint64> {
+                                 QMutexLocker locker(&lock);
+                                 measured.append(path);
+                                 return 4096;   // nothing is walked, whatever is asked
+                             },
+                             .openFails = {}});
+
+    SimState state;
+    load(state);
+    QCOMPARE(state.devices().size(), 1);
+    QCOMPARE(state.devices().first().size, std::nullopt);
+    const SimDevice device = state.devices().first();
+    state.erase(device);
+    waitIdle(state);
+    QCOMPARE(state.message(), u"Evil: pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s);
+    state.deleteDevice(device);
+    waitIdle(state);
+    QCOMPARE(state.message(), u"Evil: pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s);
+    QCOMPARE(SimState::eraseOne(device).error,
+             u"Evil: pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s);
+    for (const QString &call : calls())
+        QVERIFY2(call.contains(u" list "_s), qPrintable(call));
+    QMutexLocker locker(&lock);
+    QCOMPARE(measured, QStringList());
 }
 
 TIDRA_TEST_GUILESS_MAIN(SimStateTest)

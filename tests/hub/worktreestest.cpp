@@ -232,6 +232,33 @@ private slots:
                                      link + u"/shop/.claude/worktrees/agent"_s}));
     }
 
+    // Records an unpacked archive could bring: one naming another repository of the user's, one
+    // naming "/". Neither is a worktree, and git is not asked about them; a real worktree whose
+    // path holds a line feed is listed as itself, not as the folder its first line names.
+    void forgedRecordsAreNoWorktrees()
+    {
+        TempHome home({u"wt/"_s});
+        GitFixture git(home);
+        git.init(u"app"_s);
+        git.commit(u"app"_s, u"a.txt"_s);
+        git.init(u"victim"_s);
+        git.commit(u"victim"_s, u"a.txt"_s);
+        GitFixture::forgeRecord(home, u"app"_s, u"victim"_s, home(u"victim"_s));
+        GitFixture::forgeRecord(home, u"app"_s, u"root"_s, u"/"_s);
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"nl"_s, home(u"wt\nsplit"_s)});
+        QVERIFY(git.ok());
+
+        QMap<QString, WorktreeInfo> wt;
+        for (const WorktreeInfo &w : HubScan::worktrees())
+            wt.insert(w.path, w);
+        QCOMPARE(wt.keys(), (QStringList{u"/"_s, home(u"victim"_s), home(u"wt\nsplit"_s)}));
+        QCOMPARE(state(wt.value(home(u"wt\nsplit"_s))), u"nl 1 0 0 1"_s);
+        for (const QString &forged : {u"/"_s, home(u"victim"_s)}) {
+            QCOMPARE(state(wt.value(forged)), u" 0 0 0 0"_s);
+            QCOMPARE(wt.value(forged).lastCommit, std::nullopt);
+        }
+    }
+
     void noRepositoriesNoWorktrees()
     {
         TempHome home({u"plain/"_s, u"file"_s});

@@ -62,6 +62,16 @@ public:
 
     bool ok() const { return m_ok; }
 
+    /// Writes a record of a linked worktree into `repo`'s ".git/worktrees/<id>" by hand, as an
+    /// unpacked archive could bring it: git lists `folder` as a worktree of `repo`, whatever it is.
+    static void forgeRecord(const TempHome &home, const QString &repo, const QString &id, const QString &folder)
+    {
+        using namespace Qt::Literals::StringLiterals;
+        const QString record = repo + u"/.git/worktrees/"_s + id;
+        home.write(record + u"/gitdir"_s, (folder + u"/.git\n"_s).toUtf8());
+        home.write(record + u"/HEAD"_s, "ref: refs/heads/main\n");
+    }
+
 private:
     TempHome &m_home;
     bool m_ok = true;

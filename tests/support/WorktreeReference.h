@@ -2,8 +2,6 @@
 
 #include "engine/Git.h"
 
-#include <QFileInfo>
-
 #include <optional>
 
 // A worktree's detail as the worktree category's rules read it from git, one command at a time:
@@ -12,8 +10,21 @@
 inline QString worktreeDetailAskedOneByOne(const QString &repo, const QString &worktree, const std::optional<QString> &base)
 {
     using namespace Qt::Literals::StringLiterals;
+    const QString dot = u" \u00B7 "_s;
+    // A record that fails git's own test: git is not asked what the folder holds.
+    for (const Git::LinkedWorktree &wt : Git::worktreeRecords(repo))
+        if (wt.path == worktree && !wt.valid)
+            return repo.section(u'/', -1) + dot + dot + u"Bukan worktree git yang sah"_s;
     const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s});
-    const bool valid = head.status == 0 && QFileInfo::exists(worktree + u"/.git"_s);
+    std::optional<QString> locked;
+    bool linked = false;   // listed by git, and passing its own test
+    for (const Git::LinkedWorktree &wt : Git::worktreeList(repo)) {
+        if (wt.path == worktree) {
+            linked = true;
+            locked = wt.locked;
+        }
+    }
+    const bool valid = linked && head.status == 0;
     const QString branch = head.out.trimmed();
     const qsizetype changed = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts).size();
     bool merged = false;
@@ -22,16 +33,11 @@ inline QString worktreeDetailAskedOneByOne(const QString &repo, const QString &w
         merged = true;
     else if (valid)
         unpushed = Git::unpushedCount(worktree, branch == u"HEAD"_s);
-    std::optional<QString> locked;
-    for (const Git::LinkedWorktree &wt : Git::worktreeList(repo))
-        if (wt.path == worktree)
-            locked = wt.locked;
     const QString text = !valid ? u"Bukan worktree git yang sah"_s
         : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
         : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
         : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
         : merged                ? u"Dah merge, bersih"_s
                                 : u"Belum merge, bersih"_s;
-    const QString dot = u" \u00B7 "_s;
     return repo.section(u'/', -1) + dot + (branch == u"HEAD"_s ? u"detached"_s : branch) + dot + text;
 }
