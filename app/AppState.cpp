@@ -7,6 +7,8 @@
 #include "engine/Exclusions.h"
 #include "engine/History.h"
 #include "engine/PathGuard.h"
+#include "engine/Prefs.h"
+#include "engine/RemovalNotice.h"
 #include "engine/Paths.h"
 #include "engine/Saturating.h"
 #include "engine/ScanSnapshot.h"
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QThread>
@@ -49,13 +52,14 @@ void recordClean(qint64 freed, qint64 count, bool toTrash, const QList<HistoryIt
 struct AppState::CleanRun {
     // Fixed before the worker starts.
     QList<QPair<QString, CleanItem>> work;
+    QSet<QString> paths;   // of the work's items
     QHash<QString, QString> titles;
     bool toTrash = false;
 
     // Shared with the worker.
     std::atomic_bool stop = false;
     QMutex lock;
-    QList<std::optional<QString>> outcomes;   // one per item done, in work order; under `lock`
+    QList<Cleaner::Outcome> outcomes;   // one per item done, in work order; under `lock`
 
     // GUI thread only.
     qsizetype taken = 0;   // outcomes published so far
@@ -81,6 +85,13 @@ AppState::AppState(DiskProbe disk, QObject *parent)
     m_pool.setMaxThreadCount(qMax(12, QThread::idealThreadCount()));
     m_cleanTick.setInterval(s_cleanTickMs);
     connect(&m_cleanTick, &QTimer::timeout, this, [this] { publishClean(false); });
+    // What the worktree page (or anyone else) removed leaves the lists at once.
+    connect(&RemovalNotice::shared(), &RemovalNotice::removed, this, &AppState::forgetRemoved);
+    // A path marked never to be touched leaves every list at once, wherever it was marked.
+    connect(&Prefs::changes(), &SettingsChanges::changed, this, [this](const QString &key) {
+        if (key == Prefs::exclusions.key() && !m_excluding && dropExcluded())
+            saveCache();
+    });
 }
 
 void AppState::start()
@@ -374,15 +385,56 @@ void AppState::select(const QString &categoryId, const std::function<bool(const 
 
 void AppState::exclude(const QString &path)
 {
-    Exclusions::add(path);
-    for (CleanCategory &c : m_categories) {
-        const qsizetype before = c.items.size();
-        c.items.removeIf([](const CleanItem &item) { return Exclusions::isExcluded(item.path); });
-        if (c.items.size() != before)
-            emit categoryChanged(c.id);
+    {
+        // Its announcement reaches this state's own listener, which leaves the work to this call.
+        const QScopedValueRollback excluding(m_excluding, true);
+        Exclusions::add(path);
     }
-    emit categoriesChanged();
+    dropExcluded();
     saveCache();
+}
+
+bool AppState::dropItems(const std::function<bool(const CleanItem &)> &drop)
+{
+    bool dropped = false;
+    for (CleanCategory &c : m_categories) {
+        if (c.items.removeIf(drop) > 0) {
+            dropped = true;
+            emit categoryChanged(c.id);
+        }
+    }
+    if (dropped)
+        emit categoriesChanged();
+    return dropped;
+}
+
+bool AppState::dropExcluded()
+{
+    const QStringList entries = Exclusions::list();
+    if (entries.isEmpty())
+        return false;
+    return dropItems([](const CleanItem &item) { return Exclusions::isExcluded(item.path); });
+}
+
+void AppState::forgetRemoved(const QStringList &paths)
+{
+    // A running clean-up's own items leave when it publishes them; its own announcements, one per
+    // item, cost nothing more here.
+    const QSet<QString> own = m_run ? m_run->paths : QSet<QString>();
+    QStringList elsewhere;
+    for (const QString &p : paths)
+        if (!own.contains(p))
+            elsewhere.append(p);
+    if (elsewhere.isEmpty())
+        return;
+    const bool dropped = dropItems([&](const CleanItem &item) {
+        if (own.contains(item.path))
+            return false;
+        return std::any_of(elsewhere.cbegin(), elsewhere.cend(),
+                           [&](const QString &p) { return item.path == p || Paths::isInside(item.path, p); });
+    });
+    if (dropped)
+        saveCache();
 }
 
 // ---- clean-up ------------------------------------------------------------------------------
@@ -460,6 +512,8 @@ void AppState::startClean(QList<QPair<QString, CleanItem>> work, bool toTrash)
         return;
     const auto run = std::make_shared<CleanRun>();
     run->work = std::move(work);
+    for (const auto &[categoryId, item] : std::as_const(run->work))
+        run->paths.insert(item.path);
     run->toTrash = toTrash;
     for (const CleanCategory &c : m_categories)
         run->titles.insert(c.id, c.title);
@@ -469,8 +523,9 @@ void AppState::startClean(QList<QPair<QString, CleanItem>> work, bool toTrash)
     m_cleanLabel = run->work.first().second.name;
     emit cleaningChanged();
     emit cleanProgressChanged();
-    if (!m_errors.isEmpty()) {
+    if (!m_errors.isEmpty() || !m_gone.isEmpty()) {
         m_errors.clear();
+        m_gone.clear();
         emit errorsChanged();
     }
     m_cleanTick.start();
@@ -479,10 +534,15 @@ void AppState::startClean(QList<QPair<QString, CleanItem>> work, bool toTrash)
     m_pool.start([this, run] {
         {
             const SizeCache::Batch batch;   // the size cache is saved once, after the last item
+            // A removal on the worktree page going over the same worktrees: this run waits for its
+            // end at its first worktree, then finds gone what that removed.
+            Cleaner::WorktreeTurn turn;
             for (const auto &[categoryId, item] : std::as_const(run->work)) {
                 if (run->stop)
                     break;
-                std::optional<QString> outcome = Cleaner::perform(item, run->toTrash);
+                if (item.action.kind == CleanAction::Worktree && !turn.take(&run->stop))
+                    break;
+                Cleaner::Outcome outcome = Cleaner::attempt(item, run->toTrash);
                 const QMutexLocker locker(&run->lock);
                 run->outcomes.append(std::move(outcome));
             }
@@ -502,18 +562,26 @@ void AppState::publishClean(bool finished)
     if (!m_run)
         return;
     CleanRun &run = *m_run;
-    QList<std::optional<QString>> fresh;
+    QList<Cleaner::Outcome> fresh;
     {
         const QMutexLocker locker(&run.lock);
         fresh = run.outcomes.mid(run.taken);
     }
-    bool failed = false;
-    for (const std::optional<QString> &outcome : std::as_const(fresh)) {
+    bool noted = false;
+    for (const Cleaner::Outcome &outcome : std::as_const(fresh)) {
         const auto &[categoryId, item] = run.work.at(run.taken++);
-        if (outcome) {
+        if (outcome.kind == Cleaner::Outcome::Failed) {
             // The item stays listed and is not recorded.
-            m_errors.append(*outcome);
-            failed = true;
+            m_errors.append(outcome.message);
+            noted = true;
+            continue;
+        }
+        if (outcome.kind == Cleaner::Outcome::Gone) {
+            // Nothing of it was left to remove: it leaves the list, said in a line of its own,
+            // and is neither a failure nor space this clean-up freed.
+            m_gone.append(outcome.message);
+            run.cleaned[categoryId].insert(item.id);
+            noted = true;
             continue;
         }
         run.freed = Saturating::addBytes(run.freed, item.size);
@@ -525,7 +593,7 @@ void AppState::publishClean(bool finished)
     const double progress = double(run.taken) / double(n);
     // The item in progress; at the end the last one done (also when the run stopped early).
     const QString label = run.work.at(finished ? qMax<qsizetype>(run.taken - 1, 0) : qMin(run.taken, n - 1)).second.name;
-    if (failed)
+    if (noted)
         emit errorsChanged();
     if (progress != m_cleanProgress || label != m_cleanLabel) {
         m_cleanProgress = progress;
@@ -568,7 +636,7 @@ void AppState::finishClean()
     m_lastFreed = run->freed;
     m_lastWasTrash = run->toTrash;
     refreshDisk();
-    m_showErrors = !m_errors.isEmpty();
+    m_showErrors = !m_errors.isEmpty() || !m_gone.isEmpty();
     saveCache();
     recordClean(run->freed, run->count, run->toTrash, run->items);
     // Observers hear of the end only once the history holds it.

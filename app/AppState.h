@@ -68,6 +68,10 @@ public:
     std::optional<qint64> lastFreed() const { return m_lastFreed; }
     bool lastWasTrash() const { return m_lastWasTrash; }
     const QStringList &errors() const { return m_errors; }
+    /// Items of the latest clean-up whose path was already gone when it reached them, one
+    /// "name: sudah tiada" text each: they left their lists, and are no failure.
+    const QStringList &gone() const { return m_gone; }
+    /// The clean-up's outcome is to be shown: it had errors or items already gone.
     bool showErrors() const { return m_showErrors; }
     void setShowErrors(bool show);
 
@@ -121,7 +125,7 @@ signals:
     void cleaningChanged();
     void cleanProgressChanged();              // cleanProgress, cleanLabel
     void cleanResultChanged();                // lastFreed, lastWasTrash
-    void errorsChanged();                     // errors, showErrors
+    void errorsChanged();                     // errors, gone, showErrors
     void pendingChanged();
     void diskChanged();
 
@@ -135,6 +139,11 @@ private:
     struct CleanRun;
     std::shared_ptr<CleanRun> takeFinishedRun();
     void setCategoryItems(CleanCategory &category, QList<CleanItem> items, bool scanned);
+    /// Takes the items `drop` names out of every category; whether any went.
+    bool dropItems(const std::function<bool(const CleanItem &)> &drop);
+    bool dropExcluded();
+    /// Drops the items at or inside `paths`, which a removal took away, and saves the scan cache.
+    void forgetRemoved(const QStringList &paths);
 
     QList<CleanCategory> m_categories;
     Selection m_selection;
@@ -153,6 +162,8 @@ private:
     std::optional<qint64> m_lastFreed;
     bool m_lastWasTrash = false;
     QStringList m_errors;
+    QStringList m_gone;
+    bool m_excluding = false;   // exclude() is adding a path
     bool m_showErrors = false;
     std::optional<PendingClean> m_pending;
 

@@ -33,7 +33,8 @@ QString actionLabel(const CleanItem &item, bool trash)
         return u"Dikosongkan terus"_s;
     switch (item.action.kind) {
     case CleanAction::Worktree:
-        return u"Worktree dibuang, branch kekal"_s;
+        // A detached HEAD has no branch that could stay.
+        return item.action.detached ? u"Worktree dibuang, tiada branch (HEAD terlepas)"_s : u"Worktree dibuang, branch kekal"_s;
     case CleanAction::Delete:
     case CleanAction::DeleteContents:
         return trash ? u"Ke Trash"_s : u"Dipadam terus"_s;
@@ -98,6 +99,9 @@ QJsonObject actionToJson(const CleanAction &a)
         payload.insert(u"_0"_s, QJsonArray::fromStringList(a.paths));
     else if (a.kind == CleanAction::Worktree)
         payload.insert(u"repo"_s, a.repo);
+    // Written only when set, so a cache of a worktree on a branch reads as it always did.
+    if (a.kind == CleanAction::Worktree && a.detached)
+        payload.insert(u"detached"_s, true);
     for (const CaseName &c : caseNames())
         if (c.kind == a.kind)
             return QJsonObject{{c.key, payload}};
@@ -144,6 +148,10 @@ std::optional<CleanAction> actionFromJson(const QJsonValue &v, QString *error)
         if (!repo.isString())
             return fail(u"Expected a text under \"repo\"."_s);
         a.repo = repo.toString();
+        const QJsonValue detached = p.value(u"detached"_s);
+        if (!detached.isUndefined() && !detached.isBool())
+            return fail(u"Expected a flag under \"detached\"."_s);
+        a.detached = detached.toBool(false);
     }
     return a;
 }

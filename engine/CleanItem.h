@@ -18,15 +18,16 @@ enum class Safety : int { Safe = 0, Review = 1, Locked = 2 };
 struct CleanAction {
     enum Kind { Delete, DeleteContents, Trash, TrashList, Worktree, SimulatorErase };
     Kind kind = Delete;
-    QStringList paths;   // TrashList only
-    QString repo;        // Worktree only
+    QStringList paths;       // TrashList only
+    QString repo;            // Worktree only
+    bool detached = false;   // Worktree only: its HEAD was detached when found, so no branch stays
 
-    static CleanAction del() { return {Delete, {}, {}}; }
-    static CleanAction deleteContents() { return {DeleteContents, {}, {}}; }
-    static CleanAction trash() { return {Trash, {}, {}}; }
-    static CleanAction trashList(QStringList paths) { return {TrashList, std::move(paths), {}}; }
-    static CleanAction worktree(QString repo) { return {Worktree, {}, std::move(repo)}; }
-    static CleanAction simulatorErase() { return {SimulatorErase, {}, {}}; }
+    static CleanAction del() { return {Delete, {}, {}, false}; }
+    static CleanAction deleteContents() { return {DeleteContents, {}, {}, false}; }
+    static CleanAction trash() { return {Trash, {}, {}, false}; }
+    static CleanAction trashList(QStringList paths) { return {TrashList, std::move(paths), {}, false}; }
+    static CleanAction worktree(QString repo, bool detached = false) { return {Worktree, {}, std::move(repo), detached}; }
+    static CleanAction simulatorErase() { return {SimulatorErase, {}, {}, false}; }
 
     /// Removes a whole folder (or file) at the item's path: the actions de-duplication treats as containers.
     bool isContainer() const { return kind == Worktree || kind == Delete || kind == DeleteContents || kind == Trash; }

@@ -1,10 +1,19 @@
 #include "engine/Cleaner.h"
 
+#include "engine/Exclusions.h"
+#include "engine/Git.h"
 #include "engine/PathGuard.h"
 #include "engine/Paths.h"
+#include "engine/RemovalNotice.h"
 #include "engine/Removal.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <filesystem>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,7 +21,66 @@ namespace Cleaner {
 
 namespace {
 
+// Held over a worktree's check and its removal together: two removals of one worktree (the hub's
+// and a clean-up's) could otherwise both see it and both have git remove it, each exiting 0.
+QMutex s_worktreeLock;
+// The turn of the runs that remove worktrees (WorktreeTurn).
+QMutex s_turnLock;
+
+const QString s_excluded = u"ditanda jangan sentuh, tiada apa disentuh"_s;
+const QString s_notListed = u"git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh"_s;
+
 QString failed(const CleanItem &item, const QString &why) { return item.name + u": "_s + why; }
+
+/// Nothing at all at `path`, not even a broken link.
+bool isGone(const QString &path)
+{
+    std::error_code ec;
+    // A folder that cannot be looked into (an error) is not taken as gone.
+    return std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), ec).type()
+        == std::filesystem::file_type::not_found;
+}
+
+/// Whether the item names a path of its own that its removal takes away, so that a path already
+/// gone leaves nothing to do. The simulator erase acts through the tool, whatever its path.
+bool namesItsPath(const CleanItem &item)
+{
+    return item.action.kind != CleanAction::SimulatorErase;
+}
+
+std::optional<QString> excluded(const CleanItem &item)
+{
+    if (Exclusions::isExcluded(item.path))
+        return s_excluded;
+    if (item.action.kind == CleanAction::TrashList)
+        for (const QString &path : item.action.paths)
+            if (Exclusions::isExcluded(path))
+                return s_excluded;
+    return std::nullopt;
+}
+
+/// Why the worktree may not go as things stand now (the scan that listed it may be half an hour
+/// old): asked of git right before the removal, with the worktree lock held.
+std::optional<QString> worktreeRefusal(const CleanItem &item)
+{
+    const QList<Git::LinkedWorktree> listed = Git::worktreeList(item.action.repo);
+    const QString real = QFileInfo(item.path).canonicalFilePath();
+    const auto it = std::find_if(listed.cbegin(), listed.cend(), [&](const Git::LinkedWorktree &wt) {
+        return wt.path == item.path || (!real.isEmpty() && QFileInfo(wt.path).canonicalFilePath() == real);
+    });
+    if (it == listed.cend())
+        return s_notListed;
+    // git would refuse too, but in its own words.
+    if (it->locked)
+        return it->locked->isEmpty() ? u"dikunci oleh git, tiada apa disentuh"_s
+                                     : u"dikunci oleh git ("_s + *it->locked + u"), tiada apa disentuh"_s;
+    // Commits that only this HEAD reaches would be left unreachable. On a branch the branch
+    // itself reaches HEAD and the count is 0, so whether HEAD has become detached since the scan
+    // needs no question of its own.
+    if (const qint64 own = Git::unpushedCount(item.path, true); own > 0)
+        return QString::number(own) + u" commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh"_s;
+    return std::nullopt;
+}
 
 std::optional<QString> performRaw(const CleanItem &item, bool useTrash)
 {
@@ -21,8 +89,11 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash)
         if (std::optional<QString> why = Removal::remove(item.path, useTrash))
             return failed(item, *why);
         // An Android emulator keeps its settings file next to its folder.
-        if (item.path.endsWith(u".avd"_s))
-            Removal::remove(item.path.chopped(4) + u".ini"_s, useTrash);
+        if (item.path.endsWith(u".avd"_s)) {
+            const QString ini = item.path.chopped(4) + u".ini"_s;
+            if (!Exclusions::isExcluded(ini))
+                Removal::remove(ini, useTrash);
+        }
         return std::nullopt;
 
     case CleanAction::DeleteContents: {
@@ -70,18 +141,8 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<QString> perform(const CleanItem &item, bool toTrash)
+void invalidateSizes(const CleanItem &item)
 {
-    // Before anything is touched: a list is checked whole, not path by path as it goes.
-    if (std::optional<QString> why = PathGuard::refusal(item))
-        return failed(item, *why);
-    const bool useTrash = toTrash && !Removal::isUserTrash(item.path);
-    const std::optional<QString> message = performRaw(item, useTrash);
-
-    // Also after a failure: part of a folder or list may be gone, and a kept size would show
-    // space that is already free.
     if (!item.path.isEmpty())   // "" would count as a folder around every path
         SizeCache::invalidate(item.path);
     if (item.action.kind == CleanAction::SimulatorErase)
@@ -90,7 +151,81 @@ std::optional<QString> perform(const CleanItem &item, bool toTrash)
         for (const QString &path : item.action.paths)
             if (!path.isEmpty())
                 SizeCache::invalidate(path);
-    return message;
+}
+
+/// The paths a complete removal took away; an emptied folder and erased simulators stay.
+QStringList takenAway(const CleanItem &item)
+{
+    switch (item.action.kind) {
+    case CleanAction::Delete:
+    case CleanAction::Trash:
+    case CleanAction::Worktree:
+        return {item.path};
+    case CleanAction::TrashList:
+        return item.action.paths;
+    case CleanAction::DeleteContents:
+    case CleanAction::SimulatorErase:
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+Outcome attempt(const CleanItem &item, bool toTrash)
+{
+    std::optional<QMutexLocker<QMutex>> worktreeLock;
+    if (item.action.kind == CleanAction::Worktree)
+        worktreeLock.emplace(&s_worktreeLock);
+
+    // Before anything is touched: a list is checked whole, not path by path as it goes.
+    if (std::optional<QString> why = PathGuard::refusal(item))
+        return {Outcome::Failed, failed(item, *why)};
+    if (namesItsPath(item) && isGone(item.path)) {
+        invalidateSizes(item);
+        RemovalNotice::announce({item.path});
+        return {Outcome::Gone, item.name + u": sudah tiada"_s};
+    }
+    if (std::optional<QString> why = excluded(item))
+        return {Outcome::Failed, failed(item, *why)};
+    if (item.action.kind == CleanAction::Worktree)
+        if (std::optional<QString> why = worktreeRefusal(item))
+            return {Outcome::Failed, failed(item, *why)};
+
+    const bool useTrash = toTrash && !Removal::isUserTrash(item.path);
+    const std::optional<QString> message = performRaw(item, useTrash);
+    // Also after a failure: part of a folder or list may be gone, and a kept size would show
+    // space that is already free.
+    invalidateSizes(item);
+    if (message)
+        return {Outcome::Failed, *message};
+    RemovalNotice::announce(takenAway(item));
+    return {Outcome::Done, {}};
+}
+
+std::optional<QString> perform(const CleanItem &item, bool toTrash)
+{
+    Outcome outcome = attempt(item, toTrash);
+    if (outcome.kind == Outcome::Done)
+        return std::nullopt;
+    return std::move(outcome.message);
+}
+
+WorktreeTurn::~WorktreeTurn()
+{
+    if (m_held)
+        s_turnLock.unlock();
+}
+
+bool WorktreeTurn::take(const std::atomic_bool *stop)
+{
+    // In slices, so that a run asked to stop (quitting) does not wait out the other run.
+    while (!m_held) {
+        if (stop && *stop)
+            return false;
+        m_held = s_turnLock.tryLock(50);
+    }
+    return true;
 }
 
 }

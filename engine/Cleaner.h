@@ -2,15 +2,57 @@
 
 #include "engine/CleanItem.h"
 
+#include <atomic>
 #include <optional>
 
 /// Carries out the clean action of one item. Blocking (it may wait for git or the simulator
-/// tool); call it off the GUI thread. Several calls may run at once.
+/// tool); call it off the GUI thread. Several calls may run at once; worktrees go one at a time.
 namespace Cleaner {
-/// Removes what `item` names and nothing else; returns the error text ("name: ..."), or
-/// nothing on complete success. The user's Trash is always emptied for good, whatever
-/// `toTrash` says. The size-cache entries of the item go after every attempt, since a failure
-/// may come after part of it was removed; an item that names a path no item may name
-/// (PathGuard) is refused whole, with nothing touched.
+
+/// What one attempt came to.
+struct Outcome {
+    enum Kind {
+        Done,     ///< removed (or emptied, or erased) completely
+        Gone,     ///< its path was already gone: nothing was left to remove
+        Failed,   ///< refused or failed; `message` says why
+    };
+    Kind kind = Done;
+    /// "name: why" for Failed, "name: sudah tiada" for Gone (Malay); empty when done.
+    QString message;
+};
+
+/// Removes what `item` names and nothing else. The user's Trash is always emptied for good,
+/// whatever `toTrash` says. Refused whole, with nothing touched: a path no item may name
+/// (PathGuard) or one the user marked never to be touched (Exclusions, read at this moment). A
+/// worktree is checked again against git right before git removes it, under one lock that every
+/// worktree removal of the process takes: git must still list it, not have locked it, and its
+/// HEAD must hold no commit that no branch or remote-tracking branch reaches; so of two removals
+/// of one worktree, the later finds it gone. The size-cache entries of the item go after every
+/// attempt that got as far as acting, since a failure may come after part of it was removed.
+/// What went (or was already gone) is announced through RemovalNotice.
+Outcome attempt(const CleanItem &item, bool toTrash);
+/// `attempt`, with the message as the answer: nothing on complete success.
 std::optional<QString> perform(const CleanItem &item, bool toTrash);
+
+/// Held by a run of removals that takes worktrees (the hub's removal, a clean-up) from its first
+/// worktree to its end, so two such runs never go over the same worktrees at once: the later one
+/// waits for the earlier one to end and then finds gone what that removed. Taken and dropped on
+/// the run's own thread.
+class WorktreeTurn
+{
+public:
+    WorktreeTurn() = default;
+    ~WorktreeTurn();
+    WorktreeTurn(const WorktreeTurn &) = delete;
+    WorktreeTurn &operator=(const WorktreeTurn &) = delete;
+
+    /// Waits for the turn, or returns at once when this run holds it already; false when `stop`
+    /// was raised while waiting.
+    bool take(const std::atomic_bool *stop = nullptr);
+    bool held() const { return m_held; }
+
+private:
+    bool m_held = false;
+};
+
 }

@@ -105,7 +105,7 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, 
     item.detail = repo.section(u'/', -1) + sep + (s.branchText == u"HEAD"_s ? u"detached"_s : s.branchText) + sep + text;
     item.size = size;
     item.safety = safety;
-    item.action = CleanAction::worktree(repo);
+    item.action = CleanAction::worktree(repo, s.branchText == u"HEAD"_s);
     item.selected = false;
     return item;
 }

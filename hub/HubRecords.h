@@ -38,6 +38,8 @@ struct WorktreeInfo {
     std::optional<QString> locked;
 
     const QString &id() const { return path; }
+    /// HEAD is detached: no branch holds the worktree's place, so none stays when it goes.
+    bool isDetached() const { return branch == u"detached"; }
     friend bool operator==(const WorktreeInfo &, const WorktreeInfo &) = default;
     QJsonObject toJson() const;
     static std::optional<WorktreeInfo> fromJson(const QJsonValue &value);

@@ -5,6 +5,7 @@
 #include "engine/Exclusions.h"
 #include "engine/History.h"
 #include "engine/Paths.h"
+#include "engine/RemovalNotice.h"
 #include "engine/Saturating.h"
 #include "engine/Scanner.h"
 #include "engine/Prefs.h"
@@ -38,6 +39,9 @@ HubState::HubState(QObject *parent, int liveIntervalMs)
                 m_worktrees.append(wt);
         m_apps = snap->apps;
     }
+
+    // What the clean-up (or anyone else) removed is gone from the hub's list too.
+    connect(&RemovalNotice::shared(), &RemovalNotice::removed, this, &HubState::forgetRemoved);
 
     if (liveIntervalMs > 0) {
         m_live.setInterval(liveIntervalMs);
@@ -186,6 +190,21 @@ void HubState::loadApps()
     });
 }
 
+namespace {
+
+// The result line of a removal: a detached worktree had no branch that could stay.
+QString removedText(qsizetype removed, qsizetype detached)
+{
+    const QString n = QString::number(removed);
+    if (detached == 0)
+        return n + u" worktree dibuang. Branch kekal."_s;
+    if (detached == removed)
+        return n + u" worktree dibuang. HEAD terlepas, tiada branch untuk dikekalkan."_s;
+    return n + u" worktree dibuang. Branch kekal; "_s + QString::number(detached) + u" dengan HEAD terlepas tiada branch."_s;
+}
+
+}
+
 void HubState::remove(const QList<WorktreeInfo> &worktrees)
 {
     if (m_busy || worktrees.isEmpty())
@@ -196,33 +215,51 @@ void HubState::remove(const QList<WorktreeInfo> &worktrees)
         m_message.reset();
         emit messageChanged();
     }
+    for (const WorktreeInfo &wt : worktrees)
+        m_removing.insert(wt.path);
     m_pool.start([this, worktrees] {
-        QStringList errors;
-        QSet<QString> removed;
-        for (const WorktreeInfo &wt : worktrees) {
-            CleanItem item;
-            item.name = wt.name;
-            item.path = wt.path;
-            item.safety = Safety::Safe;
-            item.action = CleanAction::worktree(wt.repoPath);
-            item.selected = true;
-            if (const std::optional<QString> error = Cleaner::perform(item, false))
-                errors << *error;
-            else
-                removed.insert(wt.path);
-        }
+        QStringList errors, goneTexts;
+        QSet<QString> removed, gone;
         qint64 freed = 0;
+        qsizetype detached = 0;
         QList<HistoryItem> items;
-        for (const WorktreeInfo &wt : worktrees) {
-            if (!removed.contains(wt.path))
-                continue;
-            freed = Saturating::addBytes(freed, wt.size.value_or(0));
-            items.append({wt.repoName + u'/' + wt.name, u"Worktree git"_s, u"Worktree dibuang, branch kekal"_s, wt.size.value_or(0)});
+        {
+            // A clean-up going over the same worktrees waits for this run to end, or this one for it.
+            Cleaner::WorktreeTurn turn;
+            turn.take();
+            for (const WorktreeInfo &wt : worktrees) {
+                CleanItem item;
+                item.name = wt.name;
+                item.path = wt.path;
+                item.safety = Safety::Safe;
+                item.action = CleanAction::worktree(wt.repoPath, wt.isDetached());
+                item.selected = true;
+                const Cleaner::Outcome outcome = Cleaner::attempt(item, false);
+                if (outcome.kind == Cleaner::Outcome::Failed) {
+                    // git's refusal can take several lines; the page gives each error one line.
+                    errors << outcome.message.split(u'\n', Qt::SkipEmptyParts).join(u' ');
+                } else if (outcome.kind == Cleaner::Outcome::Gone) {
+                    // Removed meanwhile by someone else, who records it: not counted here.
+                    gone.insert(wt.path);
+                    goneTexts << outcome.message;
+                } else {
+                    removed.insert(wt.path);
+                    freed = Saturating::addBytes(freed, wt.size.value_or(0));
+                    detached += item.action.detached ? 1 : 0;
+                    items.append({wt.repoName + u'/' + wt.name, u"Worktree git"_s, actionLabel(item, false), wt.size.value_or(0)});
+                }
+            }
         }
         if (!items.isEmpty())
             History::record(freed, items.size(), u"Worktree"_s, items);
 
-        QMetaObject::invokeMethod(this, [this, removed, errors, count = items.size()] {
+        QStringList lines = errors;
+        if (errors.isEmpty() && !items.isEmpty())
+            lines << removedText(items.size(), detached);
+        lines << goneTexts;
+        QMetaObject::invokeMethod(this, [this, worktrees, removed = removed + gone, message = QStringList(lines.mid(0, 3)).join(u'\n')] {
+            for (const WorktreeInfo &wt : worktrees)
+                m_removing.remove(wt.path);
             // A discovery may have replaced the list meanwhile: drop by path from what is current.
             const qsizetype before = m_worktrees.size();
             m_worktrees.removeIf([&](const WorktreeInfo &wt) { return removed.contains(wt.path); });
@@ -231,11 +268,32 @@ void HubState::remove(const QList<WorktreeInfo> &worktrees)
             saveSnapshot();
             m_busy = false;
             emit busyChanged();
-            m_message = errors.isEmpty() ? QString::number(count) + u" worktree dibuang. Branch kekal."_s
-                                         : QStringList(errors.mid(0, 3)).join(u'\n');
+            m_message = message;
             emit messageChanged();
         }, Qt::QueuedConnection);
     });
+}
+
+void HubState::forgetRemoved(const QStringList &paths)
+{
+    // Its own removal drops its worktrees when it ends; until then they stay listed.
+    QStringList elsewhere;
+    for (const QString &p : paths)
+        if (!m_removing.contains(p))
+            elsewhere.append(p);
+    if (elsewhere.isEmpty())
+        return;
+    const qsizetype before = m_worktrees.size();
+    m_worktrees.removeIf([&](const WorktreeInfo &wt) {
+        if (m_removing.contains(wt.path))
+            return false;
+        return std::any_of(elsewhere.cbegin(), elsewhere.cend(),
+                           [&](const QString &p) { return wt.path == p || Paths::isInside(wt.path, p); });
+    });
+    if (m_worktrees.size() == before)
+        return;
+    emit worktreesChanged();
+    saveSnapshot();
 }
 
 void HubState::toggleCheck(const BuildApp &app, int position)

@@ -3,6 +3,7 @@
 #include "hub/HubRecords.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
@@ -45,7 +46,8 @@ public:
     void loadWorktrees();
     void loadApps();
     void refreshLive();
-    /// Removes the worktrees with git (never forced; branches stay) and records them in the history.
+    /// Removes the worktrees with git (never forced; branches stay) and records in the history
+    /// those it removed; one already gone is dropped from the list and said so, not recorded.
     void remove(const QList<WorktreeInfo> &worktrees);
     void toggleCheck(const BuildApp &app, int position);
     void resetChecks(const BuildApp &app);
@@ -68,6 +70,8 @@ signals:
 
 private:
     void saveSnapshot() const;
+    /// Drops the worktrees at or inside `paths`, which a removal elsewhere took away.
+    void forgetRemoved(const QStringList &paths);
 
     QList<WorktreeInfo> m_worktrees;
     bool m_loadingWT = false;
@@ -79,6 +83,7 @@ private:
     qint64 m_emulators = 0;
     std::optional<QString> m_message;
     bool m_busy = false;
+    QSet<QString> m_removing;   // paths of the running removal
     QHash<QString, QList<bool>> m_checklists;
     QTimer m_live;
     QThreadPool m_pool;

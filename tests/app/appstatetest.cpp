@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "app/AppState.h"
+#include "engine/Cleaner.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
 #include "engine/Removal.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 
 #include <limits>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -80,6 +82,8 @@ private slots:
     void scanPublishesAndSaves();
     void selectionCarriedOver();
     void exclusionDropsItems();
+    void exclusionHoldsWhereverItWasMade();
+    void removedElsewhereOrAlreadyGone();
     void cacheRestoresExistingPaths();
     void cacheRestoreDropsForbiddenPaths();
     void cleansExactlyTheConfirmedItems();
@@ -165,6 +169,83 @@ void AppStateTest::exclusionDropsItems()
     scanAndWait(state);
     QVERIFY(!itemAt(state, u"dev"_s, home(u".npm/_cacache"_s)));
     QCOMPARE(state.category(u"dev"_s)->items.size(), 2);
+}
+
+// Whatever marks a path never to be touched (the worktree page, a row's menu) takes it out of every
+// list at once; one marked while a clean-up runs is refused when the clean-up reaches it.
+void AppStateTest::exclusionHoldsWhereverItWasMade()
+{
+    TempHome home;
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    const QList<CleanItem> work = plantFiles(home, snap, u"home"_s, u"h"_s, 3);
+    snap.save();
+    AppState state;
+    state.start();
+    QCOMPARE(state.totalSelected(), 1000 + 1001 + 1002);
+
+    // Marked elsewhere, as the worktree page marks it: gone from the category, the totals and the
+    // scan cache at once.
+    Exclusions::add(work.at(0).path);
+    QCOMPARE(state.category(u"home"_s)->items.size(), 2);
+    QCOMPARE(state.totalSelected(), 1001 + 1002);
+    QCOMPARE(ScanSnapshot::load()->items.value(u"home"_s).size(), 2);
+
+    // Marked while the clean-up removes the item before it.
+    Removal::setFailHook([&](const QString &path) -> std::optional<QString> {
+        if (path == work.at(1).path)
+            Exclusions::add(work.at(2).path);
+        return std::nullopt;
+    });
+    state.clean(std::nullopt, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+    QVERIFY(!QFileInfo::exists(work.at(1).path));
+    QVERIFY(QFileInfo::exists(work.at(2).path));
+    QCOMPARE(state.errors(), QStringList{u"f2: ditanda jangan sentuh, tiada apa disentuh"_s});
+    QCOMPARE(*state.lastFreed(), 1001);
+    QCOMPARE(History::all().first().count, 1);
+    QVERIFY(state.category(u"home"_s)->items.isEmpty());
+}
+
+// What a removal elsewhere took away (the worktree page removes through the same cleaner, from its
+// own thread) leaves the lists at once, with what lay inside it. An item whose path is already
+// gone when the clean-up reaches it leaves the list with a word of its own: no failure, no space
+// freed, no history.
+void AppStateTest::removedElsewhereOrAlreadyGone()
+{
+    TempHome home;
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    const QList<CleanItem> work = plantFiles(home, snap, u"home"_s, u"h"_s, 3);
+    plantFiles(home, snap, u"downloads"_s, u"Downloads/d"_s, 2);
+    snap.save();
+    AppState state;
+    state.start();
+
+    const auto elsewhere = [](const CleanItem &item) {
+        std::optional<QString> error;
+        std::thread([&] { error = Cleaner::perform(item, false); }).join();
+        return error;
+    };
+    QCOMPARE(elsewhere(fileItem(home, u"Downloads/d"_s, 0)), std::nullopt);
+    QTRY_VERIFY(state.category(u"downloads"_s)->items.isEmpty());
+    QVERIFY(ScanSnapshot::load()->items.value(u"downloads"_s).isEmpty());
+    QCOMPARE(elsewhere(work.at(0)), std::nullopt);
+    QTRY_COMPARE(state.category(u"home"_s)->items.size(), 2);
+
+    QVERIFY(QFile::remove(work.at(1).path));   // by hand, after the scan
+    state.clean(std::nullopt, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+    QVERIFY(!QFileInfo::exists(work.at(2).path));
+    QVERIFY(state.errors().isEmpty());
+    QCOMPARE(state.gone(), QStringList{u"f1: sudah tiada"_s});
+    QVERIFY(state.showErrors());
+    QCOMPARE(*state.lastFreed(), 1002);
+    QVERIFY(state.category(u"home"_s)->items.isEmpty());
+    const QList<HistoryEntry> history = History::all();
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first().count, 1);
+    QCOMPARE(history.first().items->first().name, u"f2"_s);
 }
 
 void AppStateTest::cacheRestoresExistingPaths()

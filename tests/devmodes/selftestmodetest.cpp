@@ -78,8 +78,14 @@ private slots:
         QFile file(log);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList roots;
-        for (const QString &repo : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            roots << QFileInfo(repo).path();
+        // The folder each git call names lies in its run's scratch folder (the repository, or a
+        // worktree the cleaner checks before it goes).
+        for (const QString &folder : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            QString root = QFileInfo(folder).path();
+            while (!QFileInfo(root).fileName().startsWith(u"tidra-selftest-"_s) && root.count(u'/') > 1)
+                root = QFileInfo(root).path();
+            roots << root;
+        }
         QStringList distinct = roots;
         distinct.removeDuplicates();
         QCOMPARE(distinct.size(), 2);

@@ -1,7 +1,9 @@
+#include "GitFixture.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "engine/Cleaner.h"
+#include "engine/Exclusions.h"
 #include "engine/Paths.h"
 #include "engine/Removal.h"
 #include "engine/Shell.h"
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <filesystem>
+#include <latch>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -101,6 +105,9 @@ private slots:
     void refusesForbiddenPaths();
     void refusesForbiddenWorktrees_data();
     void refusesForbiddenWorktrees();
+    void checkedAgainWhenRemoved_data();
+    void checkedAgainWhenRemoved();
+    void oneRemovalOfAWorktreeAtATime();
 };
 
 void CleanerTest::actions_data()
@@ -149,7 +156,7 @@ void CleanerTest::actions_data()
                                      << QStringList{u"a/"_s} << QStringList{} << QString();
     QTest::newRow("delete missing") << QStringList{} << int(CleanAction::Delete) << u"gone"_s << QStringList{} << false
                                     << QStringList{} << QStringList{} << QStringList{}
-                                    << u"gone: No such file or directory"_s;
+                                    << u"gone: sudah tiada"_s;   // already gone: nothing left to remove
 
     const QStringList logs{u"Library/Logs/a.log"_s, u"Library/Logs/.hidden"_s, u"Library/Logs/sub/b.log"_s};
     const QStringList logEntries{u"Library/Logs/a.log"_s, u"Library/Logs/.hidden"_s, u"Library/Logs/sub"_s};
@@ -164,7 +171,7 @@ void CleanerTest::actions_data()
                                            << QStringList{} << QString();
     QTest::newRow("empty a missing folder") << QStringList{} << int(CleanAction::DeleteContents) << u"Logs"_s
                                             << QStringList{} << false << QStringList{} << QStringList{}
-                                            << QStringList{} << u"Logs: No such file or directory"_s;
+                                            << QStringList{} << u"Logs: sudah tiada"_s;
     QTest::newRow("empty a link to a folder")
         << QStringList{u"keep/x"_s, u"Logs -> keep"_s} << int(CleanAction::DeleteContents) << u"Logs"_s
         << QStringList{} << false << QStringList{} << QStringList{u"keep/x"_s, u"Logs"_s} << QStringList{}
@@ -542,6 +549,99 @@ void CleanerTest::refusesForbiddenWorktrees()
     QCOMPARE(result.value_or(QString()), u"wt: "_s + reason);
     QVERIFY(checksum(home.path()) == homeBefore);
     QVERIFY(checksum(outside.path()) == outsideBefore);
+}
+
+// What a removal acts on is looked at again when it runs, whatever the scan saw: git's listing and
+// locks, the commits only a detached HEAD holds, and the paths the user marked never to touch.
+void CleanerTest::checkedAgainWhenRemoved_data()
+{
+    QTest::addColumn<QString>("state");      // of "wt", a worktree of "repo"; or a plain folder ("plain...")
+    QTest::addColumn<QString>("excluded");   // marked never to be touched, relative to home
+    QTest::addColumn<QString>("reason");     // empty: removed
+    const QString untouched = u", tiada apa disentuh"_s;
+    QTest::newRow("merged clean worktree") << u"branch"_s << QString() << QString();
+    QTest::newRow("detached at a commit its branch holds") << u"detached"_s << QString() << QString();
+    QTest::newRow("detached, committed to since it was listed")
+        << u"detached+commit"_s << QString()
+        << u"1 commit pada HEAD terlepas tiada pada mana-mana branch atau remote"_s + untouched;
+    QTest::newRow("locked by git") << u"locked"_s << QString() << u"dikunci oleh git (on the backup disk)"_s + untouched;
+    QTest::newRow("no longer listed by git") << u"unlisted"_s << QString()
+                                             << u"git tak senaraikan laluan ini sebagai worktree repo ini"_s + untouched;
+    QTest::newRow("excluded worktree") << u"branch"_s << u"wt"_s << u"ditanda jangan sentuh"_s + untouched;
+    QTest::newRow("plain folder") << u"plain"_s << QString() << QString();
+    QTest::newRow("excluded folder") << u"plain"_s << u"plain"_s << u"ditanda jangan sentuh"_s + untouched;
+    QTest::newRow("inside an excluded folder") << u"plain/keep"_s << u"plain"_s << u"ditanda jangan sentuh"_s + untouched;
+    QTest::newRow("folder holding an excluded path") << u"plain"_s << u"plain/keep/x"_s << u"ditanda jangan sentuh"_s + untouched;
+}
+
+void CleanerTest::checkedAgainWhenRemoved()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, excluded);
+    QFETCH(QString, reason);
+    TempHome home({u"plain/keep/x"_s});
+    GitFixture git(home);
+    git.init(u"repo"_s);
+    git.commit(u"repo"_s, u"a.txt"_s);
+    const QString wt = home(u"wt"_s);
+    if (state == u"branch"_s || state == u"locked"_s)
+        git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, wt});
+    if (state.startsWith(u"detached"_s))
+        git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, wt});
+    if (state == u"locked"_s)
+        git(u"repo"_s, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the backup disk"_s, wt});
+    // A commit made after the scan listed the worktree as clean and at a commit main holds.
+    const QString own = state == u"detached+commit"_s ? git.commit(u"wt"_s, u"b.txt"_s, 1700000100) : QString();
+    if (state == u"unlisted"_s)
+        home.write(u"wt/a.txt"_s, "a");
+    QVERIFY(git.ok());
+    if (!excluded.isEmpty())
+        Exclusions::add(home(excluded));
+
+    const bool isWorktree = !state.startsWith(u"plain"_s);
+    const QString path = isWorktree ? wt : home(state);
+    const CleanItem target = item(u"wt"_s, path, isWorktree ? CleanAction::worktree(home(u"repo"_s), state.startsWith(u"detached"_s))
+                                                            : CleanAction::del());
+    const QByteArray before = checksum(home.path());
+    const Cleaner::Outcome outcome = Cleaner::attempt(target, false);
+    if (reason.isEmpty()) {
+        QCOMPARE(outcome.kind, Cleaner::Outcome::Done);
+        QVERIFY(!present(path));
+        return;
+    }
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+    QCOMPARE(outcome.message, u"wt: "_s + reason);
+    QVERIFY(checksum(home.path()) == before);
+    if (!own.isEmpty())
+        QCOMPARE(git(u"wt"_s, {u"rev-parse"_s, u"HEAD"_s}), own);   // still there, still reachable
+}
+
+// Two removals of one worktree started at the same moment from two threads (the worktree page's
+// and a clean-up's): exactly one removes it, the other finds it gone, every time.
+void CleanerTest::oneRemovalOfAWorktreeAtATime()
+{
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"repo"_s);
+    git.commit(u"repo"_s, u"a.txt"_s);
+    for (int round = 0; round < 20; ++round) {
+        const QString name = u"wt"_s + QString::number(round);
+        git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, name, home(name)});
+        QVERIFY(git.ok());
+        const CleanItem target = item(name, home(name), CleanAction::worktree(home(u"repo"_s)));
+        std::latch start(2);
+        Cleaner::Outcome first, second;
+        std::thread a([&] { start.arrive_and_wait(); first = Cleaner::attempt(target, false); });
+        std::thread b([&] { start.arrive_and_wait(); second = Cleaner::attempt(target, false); });
+        a.join();
+        b.join();
+        QList<Cleaner::Outcome::Kind> kinds{first.kind, second.kind};
+        std::sort(kinds.begin(), kinds.end());
+        QCOMPARE(kinds, (QList<Cleaner::Outcome::Kind>{Cleaner::Outcome::Done, Cleaner::Outcome::Gone}));
+        QCOMPARE((first.kind == Cleaner::Outcome::Gone ? first : second).message, name + u": sudah tiada"_s);
+        QVERIFY(!present(home(name)));
+        QCOMPARE(git(u"repo"_s, {u"rev-parse"_s, u"--verify"_s, u"-q"_s, name}).isEmpty(), false);   // the branch stays
+    }
 }
 
 TIDRA_TEST_GUILESS_MAIN(CleanerTest)

@@ -58,6 +58,10 @@ private slots:
         row("captures reordered", u"app dalam ~/x. Branch kekal dalam repo."_s, u"app in ~/x. The branch stays in the repo."_s);
         row("three captures", u"Scanning 2 daripada 8 kategori · 14 saat"_s, u"Scanning 2 of 8 categories · 14 s"_s);
         row("anchored at both ends", u"5 GB dibebaskan sepanjang masa"_s, u"5 GB freed all time"_s);
+        row("refused at removal, one commit", u"wt: 1 commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh"_s,
+            u"wt: 1 commit of its detached HEAD is on no branch or remote; nothing was touched"_s);
+        row("locked, with git's reason", u"wt: dikunci oleh git (on disk), tiada apa disentuh"_s,
+            u"wt: locked by git (on disk); nothing was touched"_s);
         row("first match equal stops", u"Erase iPhone 15"_s, u"Erase iPhone 15"_s);
         // A more specific key wins over a shorter one that comes first in the table.
         row("erase all pill", u"Erase 3 simulator"_s, u"Erase 3 simulators"_s);

@@ -49,6 +49,8 @@ void ModelTest::actionRoundTrip_data()
     QTest::newRow("trash") << CleanAction::trash() << QByteArray(R"({"trash":{}})");
     QTest::newRow("trashList") << CleanAction::trashList({u"/a b"_s, u"/c"_s}) << QByteArray(R"({"trashList":{"_0":["/a b","/c"]}})");
     QTest::newRow("worktree") << CleanAction::worktree(u"/r"_s) << QByteArray(R"({"worktree":{"repo":"/r"}})");
+    QTest::newRow("detached worktree") << CleanAction::worktree(u"/r"_s, true)
+                                       << QByteArray(R"({"worktree":{"detached":true,"repo":"/r"}})");
     QTest::newRow("simulatorErase") << CleanAction::simulatorErase() << QByteArray(R"({"simulatorErase":{}})");
 }
 
@@ -62,6 +64,7 @@ void ModelTest::actionRoundTrip()
     QCOMPARE(back->kind, action.kind);
     QCOMPARE(back->paths, action.paths);
     QCOMPARE(back->repo, action.repo);
+    QCOMPARE(back->detached, action.detached);
 }
 
 void ModelTest::actionDecodeFails_data()
@@ -74,6 +77,7 @@ void ModelTest::actionDecodeFails_data()
     QTest::newRow("payload not object") << QByteArray(R"({"delete":1})") << QString();
     QTest::newRow("trashList without _0") << QByteArray(R"({"trashList":{}})") << QString();
     QTest::newRow("worktree repo number") << QByteArray(R"({"worktree":{"repo":3}})") << QString();
+    QTest::newRow("worktree detached text") << QByteArray(R"({"worktree":{"repo":"/r","detached":"yes"}})") << QString();
 }
 
 void ModelTest::actionDecodeFails()
@@ -222,6 +226,8 @@ void ModelTest::actionLabels_data()
     QTest::newRow("contents, trash") << u"~/a"_s << CleanAction::deleteContents() << true << u"Ke Trash"_s;
     QTest::newRow("trashList") << u"~/a"_s << CleanAction::trashList({}) << false << u"Ke Trash"_s;
     QTest::newRow("worktree") << u"~/a"_s << CleanAction::worktree(u"/r"_s) << true << u"Worktree dibuang, branch kekal"_s;
+    QTest::newRow("detached worktree") << u"~/a"_s << CleanAction::worktree(u"/r"_s, true) << false
+                                       << u"Worktree dibuang, tiada branch (HEAD terlepas)"_s;
     QTest::newRow("simulators") << u"~/a"_s << CleanAction::simulatorErase() << false << u"Semua simulator di-erase"_s;
 }
 

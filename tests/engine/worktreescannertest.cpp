@@ -261,7 +261,8 @@ void WorktreeScannerTest::detachedAndLocked()
     git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"own"_s, home(u"wt-own"_s)});
     commit(home, u"wt-own"_s, u"o1"_s);
 
-    const QHash<QString, Row> rows = byName(Scanner::worktrees());
+    const QList<CleanItem> items = Scanner::worktrees();
+    const QHash<QString, Row> rows = byName(items);
     const QHash<QString, Row> expected{
         {u"wt-lost"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"1 commit belum push"_s, Safety::Locked}},
         {u"wt-onbranch"_s, {u"proj"_s + Dot + u"detached"_s + Dot + u"Belum merge, bersih"_s, Safety::Review}},
@@ -276,6 +277,9 @@ void WorktreeScannerTest::detachedAndLocked()
         QCOMPARE(rows[it.key()].detail, it->detail);
         QCOMPARE(rows[it.key()].safety, it->safety);
     }
+    // The removal's label and the history say which ones had no branch to keep.
+    for (const CleanItem &item : items)
+        QCOMPARE(item.action.detached, item.detail.contains(Dot + u"detached"_s + Dot));
 }
 
 void WorktreeScannerTest::notRepositories()

@@ -5,6 +5,7 @@
 #include "TestMain.h"
 
 #include "engine/DiskUsage.h"
+#include "engine/Cleaner.h"
 #include "engine/Exclusions.h"
 #include "engine/History.h"
 #include "engine/Prefs.h"
@@ -18,6 +19,8 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,6 +69,7 @@ private slots:
     void discoveryThenSizes();
     void forgedRecordNeverMeasured();
     void removalKeepsFailures();
+    void removedElsewhereOrAlreadyGone();
     void oneCiLookupPerRepository();
     void checklists();
     void derivedFigures();
@@ -186,6 +190,36 @@ void HubStateTest::removalKeepsFailures()
     QCOMPARE(removal->items->first().category, u"Worktree git"_s);
     QVERIFY(removal->freed > 0);
     QCOMPARE(HubSnapshot::load()->worktrees.size(), 1);
+}
+
+// A worktree the clean-up removed (through the same cleaner, from its own thread) leaves the hub's
+// list at once; one removed behind the hub's back is dropped and said to be gone, not recorded.
+void HubStateTest::removedElsewhereOrAlreadyGone()
+{
+    TempHome home;
+    GitFixture git(home);
+    makeWorktrees(home, git);
+    HubState hub(nullptr, 0);
+    hub.loadWorktrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT() && hub.worktrees().size() == 3, 30000);
+
+    CleanItem item;
+    item.name = u"wt-a"_s;
+    item.path = home(u"trees/wt-a"_s);
+    item.action = CleanAction::worktree(home(u"proj"_s));
+    std::optional<QString> error;
+    std::thread([&] { error = Cleaner::perform(item, false); }).join();
+    QCOMPARE(error, std::nullopt);
+    QTRY_VERIFY(!find(hub, item.path));
+    QCOMPARE(HubSnapshot::load()->worktrees.size(), 2);
+
+    git(u"proj"_s, {u"worktree"_s, u"remove"_s, home(u"trees/wt-b"_s)});
+    QVERIFY(git.ok());
+    hub.remove({*find(hub, home(u"trees/wt-b"_s))});
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    QCOMPARE(hub.message(), u"wt-b: sudah tiada"_s);
+    QVERIFY(!find(hub, home(u"trees/wt-b"_s)));
+    QVERIFY(History::all().isEmpty());
 }
 
 void HubStateTest::oneCiLookupPerRepository()

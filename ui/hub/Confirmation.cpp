@@ -101,6 +101,15 @@ QMessageBox *open(QWidget *parent, const QString &title, const QString &message,
     return box;
 }
 
+void setMessage(QMessageBox *box, const QString &message, qsizetype count)
+{
+    const QString shown = Tr::text(message, count);
+    if (box->informativeText() == shown)
+        return;
+    box->setInformativeText(shown);
+    fitToText(box);
+}
+
 void setTitle(QMessageBox *box, const QString &title)
 {
     const QString shown = Tr::text(title);

@@ -20,5 +20,7 @@ QMessageBox *open(QWidget *parent, const QString &title, const QString &message,
                   std::function<void()> run, qsizetype count = 1);
 /// Replaces an open alert's title (a Malay source).
 void setTitle(QMessageBox *box, const QString &title);
+/// Replaces an open alert's message (a Malay source, said of `count` things).
+void setMessage(QMessageBox *box, const QString &message, qsizetype count = 1);
 
 }

@@ -42,7 +42,7 @@ bool settled(const WorktreeInfo &wt)
 
 bool removable(const WorktreeInfo &wt)
 {
-    return settled(wt) && !wt.locked;
+    return settled(wt) && !wt.locked && !Exclusions::isExcluded(wt.path);
 }
 
 bool needsAttention(const WorktreeInfo &wt)
@@ -101,7 +101,7 @@ QList<WorktreeInfo> bulk(const QList<WorktreeInfo> &shown)
 {
     QList<WorktreeInfo> out;
     for (const WorktreeInfo &wt : shown)
-        if (removable(wt) && wt.merged && !Exclusions::isExcluded(wt.path))
+        if (removable(wt) && wt.merged)
             out.append(wt);
     return out;
 }

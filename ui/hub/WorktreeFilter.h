@@ -26,7 +26,8 @@ QString title(WTFilter filter);
 bool needsAttention(const WorktreeInfo &wt);
 /// Valid with nothing uncommitted and nothing unpushed.
 bool settled(const WorktreeInfo &wt);
-/// Settled and not locked by git (git refuses to remove a locked worktree): offered for removal.
+/// Settled, not locked by git (git refuses to remove a locked worktree) and not marked never to
+/// be touched: offered for removal.
 bool removable(const WorktreeInfo &wt);
 bool passes(WTFilter filter, const WorktreeInfo &wt);
 /// How many of `worktrees` pass `filter`.
@@ -37,7 +38,7 @@ QStringList repos(const QList<WorktreeInfo> &worktrees);
 /// The worktrees passing the filter and the repository choice; those that need attention first,
 /// then larger first (an unknown size counts 0), ties in the given order.
 QList<WorktreeInfo> shown(const QList<WorktreeInfo> &worktrees, WTFilter filter, const QString &repo);
-/// Of `shown`, in its order: the removable, merged ones that are not excluded.
+/// Of `shown`, in its order: the removable, merged ones.
 QList<WorktreeInfo> bulk(const QList<WorktreeInfo> &shown);
 
 /// At least one worktree, and every size known.

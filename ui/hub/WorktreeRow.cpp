@@ -123,6 +123,8 @@ void WorktreeRow::set(const WorktreeInfo &wt, bool busy, bool hasEditor)
         m_remove->setHelp(u"Ada kerja belum selamat, tak boleh dibuang"_s);
     else if (wt.locked)
         m_remove->setHelp(u"Dikunci oleh git, tak boleh dibuang"_s);
+    else if (!removable)
+        m_remove->setHelp(u"Ditanda jangan sentuh, tak boleh dibuang"_s);
     else
         m_remove->setHelp(u"Buang worktree"_s);
     m_remove->setEnabled(removable && !busy);

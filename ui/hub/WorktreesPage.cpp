@@ -35,27 +35,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 constexpr int kSide = 32;
 constexpr int kPickerWidth = 170;
-
-// The hub joins its errors ("<worktree>: <git's words>") with line breaks, and git's words can
-// run over several lines (a locked worktree's do). Each error is made one line: a line that starts
-// with a listed worktree's name and ": " starts the next error, any other runs on in the one before.
-QString errorPerLine(const QString &message, const QList<WorktreeInfo> &worktrees)
-{
-    QStringList errors;
-    for (const QString &line : message.split(u'\n')) {
-        const QString text = line.trimmed();
-        if (text.isEmpty())
-            continue;
-        const bool starts = errors.isEmpty() || std::any_of(worktrees.cbegin(), worktrees.cend(), [&](const WorktreeInfo &wt) {
-            return !wt.name.isEmpty() && text.startsWith(wt.name + u": "_s);
-        });
-        if (starts)
-            errors.append(text);
-        else
-            errors.last() += u' ' + text;
-    }
-    return errors.join(u'\n');
-}
 }
 
 WorktreesPage::WorktreesPage(HubState &hub, QWidget *parent, WTFilter filter, const QString &repo)
@@ -211,7 +190,7 @@ void WorktreesPage::refresh()
     syncRows();
 
     const std::optional<QString> message = m_hub.message();
-    m_message->setText(message ? Tr::text(errorPerLine(*message, all)) : QString());
+    m_message->setText(message ? Tr::lines(*message) : QString());
     m_message->setVisible(message.has_value());
 
     m_bulkButton->setTitle(WorktreeFilter::bulkTitle(m_bulk, ready));
@@ -219,9 +198,11 @@ void WorktreesPage::refresh()
     m_bulkButton->setEnabled(canBulk);
     m_bulkButton->setOpacity(canBulk ? 1.0 : 0.5);
 
-    // An open bulk question says how many its "Buang" would remove now.
-    if (m_confirm && m_confirmIsBulk)
+    // An open bulk question says how many its "Buang" would remove now, and what stays of them.
+    if (m_confirm && m_confirmIsBulk) {
         Confirmation::setTitle(m_confirm, bulkConfirmTitle());
+        Confirmation::setMessage(m_confirm, bulkConfirmMessage());
+    }
 }
 
 // One row per path.
@@ -250,7 +231,7 @@ void WorktreesPage::askRemoveOne(const WorktreeInfo &wt)
     m_confirmIsBulk = false;
     // The alert keeps its own copy: whatever the list does meanwhile, "Buang" removes this one.
     // A detached worktree has no branch to keep: what keeps its commits is said instead.
-    const QString what = wt.branch == u"detached"_s
+    const QString what = wt.isDetached()
         ? u". HEAD terlepas, jadi tiada branch yang kekal; semua commit-nya ada pada branch lain atau remote."_s
         : u". Branch kekal dalam repo."_s;
     m_confirm = Confirmation::open(this, u"Buang worktree ini?"_s, wt.name + u" dalam "_s + wt.repoName + what,
@@ -263,14 +244,25 @@ QString WorktreesPage::bulkConfirmTitle() const
     return u"Buang "_s + QString::number(m_bulk.size()) + u" worktree?"_s;
 }
 
+QString WorktreesPage::bulkConfirmMessage() const
+{
+    // A detached worktree has no branch that could stay: said of those as the single question does.
+    const qsizetype detached = std::count_if(m_bulk.cbegin(), m_bulk.cend(), [](const WorktreeInfo &wt) { return wt.isDetached(); });
+    if (detached == 0)
+        return u"Semuanya dah merge dan bersih. Folder dibuang, branch kekal dalam repo."_s;
+    if (detached == m_bulk.size())
+        return u"Semuanya dah merge dan bersih. Folder dibuang. HEAD semuanya terlepas, jadi tiada branch yang kekal; semua commit-nya ada pada branch lain atau remote."_s;
+    return u"Semuanya dah merge dan bersih. Folder dibuang, branch kekal dalam repo; "_s + QString::number(detached)
+        + u" dengan HEAD terlepas tiada branch, dan semua commit-nya ada pada branch lain atau remote."_s;
+}
+
 void WorktreesPage::askRemoveBulk()
 {
     if (m_confirm)
         return;
     m_confirmIsBulk = true;
     // The set is taken when "Buang" is pressed, from the list and the choices of that moment.
-    m_confirm = Confirmation::open(this, bulkConfirmTitle(),
-                                   u"Semuanya dah merge dan bersih. Folder dibuang, branch kekal dalam repo."_s, u"Buang"_s,
+    m_confirm = Confirmation::open(this, bulkConfirmTitle(), bulkConfirmMessage(), u"Buang"_s,
                                    [this] {
                                        m_hub.remove(WorktreeFilter::bulk(
                                            WorktreeFilter::shown(m_hub.worktrees(), m_filter, m_repo)));

@@ -58,6 +58,7 @@ private:
     void forgetWhenAnswered();
     void exclude(const QString &path);
     QString bulkConfirmTitle() const;
+    QString bulkConfirmMessage() const;
 
     HubState &m_hub;
     WTFilter m_filter;

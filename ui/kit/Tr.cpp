@@ -28,6 +28,14 @@ QString text(const QString &malay, qsizetype count)
     return Lang::text(malay, count);
 }
 
+QString lines(const QString &malay)
+{
+    QStringList each = malay.split(u'\n');
+    for (QString &line : each)
+        line = Lang::text(line);
+    return each.join(u'\n');
+}
+
 QString help(const QString &malay)
 {
     return Lang::text(malay);

@@ -15,6 +15,9 @@ namespace Tr {
 QString text(const QString &malay);
 /// The same, said of `count` things (English has plurals Malay does not show).
 QString text(const QString &malay, qsizetype count);
+/// Texts joined one per line (a removal's outcome, a clean-up's errors), each line translated on
+/// its own: a pattern's placeholder would otherwise take in the lines before it.
+QString lines(const QString &malay);
 /// A tooltip: the same lookup, read when the tooltip is set.
 QString help(const QString &malay);
 

@@ -94,9 +94,9 @@ void MainWindow::addKeys()
     addAction(close);
 }
 
-QString MainWindow::errorMessage(const QStringList &errors)
+QString MainWindow::errorMessage(const QStringList &errors, const QStringList &gone)
 {
-    return errors.mid(0, kErrorsShown).join(u'\n');
+    return (errors.mid(0, kErrorsShown) + gone.mid(0, kErrorsShown)).join(u'\n');
 }
 
 void MainWindow::buildContent()
@@ -233,14 +233,16 @@ void MainWindow::closeSheet()
 
 void MainWindow::presentAlert()
 {
-    // The platform shows alert titles as given, so the title is translated here.
-    const QString title = Tr::text(u"Ada item tak dapat di-clean"_s);
+    // The platform shows alert titles as given, so the title is translated here. Items that were
+    // already gone are no failure: alone, they are only told.
+    const bool failed = !m_env.state.errors().isEmpty();
+    const QString title = Tr::text(failed ? u"Ada item tak dapat di-clean"_s : u"Ada item yang sudah tiada"_s);
     auto *alert = new QMessageBox(this);
     alert->setObjectName(u"errorAlert"_s);
-    alert->setIcon(QMessageBox::Warning);
+    alert->setIcon(failed ? QMessageBox::Warning : QMessageBox::Information);
     alert->setWindowTitle(title);
     alert->setText(title);
-    alert->setInformativeText(Tr::text(errorMessage(m_env.state.errors())));
+    alert->setInformativeText(Tr::lines(errorMessage(m_env.state.errors(), m_env.state.gone())));
     alert->addButton(Tr::text(u"OK"_s), QMessageBox::AcceptRole);
     m_alert = alert;
     connect(alert, &QMessageBox::finished, this, [this, alert] {

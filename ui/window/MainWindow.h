@@ -39,10 +39,10 @@ public:
     ThemedBackground *background() const { return m_background; }
     /// The clean confirmation while it is open.
     QDialog *cleanSheet() const { return m_sheet; }
-    /// The error alert while it is open.
+    /// The clean-up's outcome alert (errors, items already gone) while it is open.
     QMessageBox *errorAlert() const { return m_alert; }
-    /// The alert's message for `errors`: the first five, one per line.
-    static QString errorMessage(const QStringList &errors);
+    /// The alert's message: the first five `errors`, then the first five `gone`, one per line.
+    static QString errorMessage(const QStringList &errors, const QStringList &gone = {});
 
 signals:
     /// The window's content came on screen: at start and each time the window is opened again.

@@ -12,7 +12,9 @@
 #include "engine/ByteFormat.h"
 #include "engine/DiskUsage.h"
 #include "engine/Exclusions.h"
+#include "engine/History.h"
 #include "engine/Lang.h"
+#include "engine/ScanSnapshot.h"
 #include "engine/SizeCache.h"
 #include "hub/HubSnapshot.h"
 #include "hub/HubState.h"
@@ -173,6 +175,38 @@ void pickRepo(WorktreesPage &page, const QString &repo)
     settle(page);
 }
 
+// The cleaner's worktree category holding `worktrees` as a scan finds them, selected, through
+// the scan cache; gives the state started on it.
+std::unique_ptr<AppState> cleanerListing(const QList<WorktreeInfo> &worktrees)
+{
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    QList<CleanItem> items;
+    for (const WorktreeInfo &wt : worktrees) {
+        CleanItem item;
+        item.name = wt.name;
+        item.path = wt.path;
+        item.size = wt.size.value_or(0);
+        item.safety = Safety::Safe;
+        item.selected = true;
+        item.action = CleanAction::worktree(wt.repoPath, wt.isDetached());
+        items.append(item);
+    }
+    snap.items.insert(u"worktree"_s, items);
+    snap.save();
+    auto state = std::make_unique<AppState>([] { return std::optional<DiskFigures>(DiskFigures{1000, 500}); });
+    state->start();
+    return state;
+}
+
+QStringList cleanerPaths(const AppState &state)
+{
+    QStringList paths;
+    for (const CleanItem &item : state.category(u"worktree"_s)->items)
+        paths.append(item.path);
+    return paths;
+}
+
 void answer(WorktreesPage &page, bool confirm)
 {
     QPointer<QMessageBox> box = page.confirmation();
@@ -196,6 +230,7 @@ private slots:
     void removeInBulk();
     void removeOne();
     void neverTouch();
+    void bothSides();
     void lockedAndDetached();
     void openers();
     void agoColumnShowsWhole_data();
@@ -299,14 +334,17 @@ void WorktreesPageTest::listed()
         QString name, icon;
         QColor color;
         QString detail;
-        bool removable;
+        QString help;   // of the remove button, which is enabled only with "Buang worktree"
     };
+    const QString unsafe = u"Ada kerja belum selamat, tak boleh dibuang"_s, remove = u"Buang worktree"_s;
     const QList<Expect> expected = {
-        {u"shop-unpushed"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · pushed · 1 commit belum push"_s, false},
-        {u"shop-dirty"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · dirty · 1 fail belum commit"_s, false},
-        {u"shop-merged"_s, u"checkmark.circle.fill"_s, Palette::okColor, u"shop · merged · dah merge"_s, true},
-        {u"shop-open"_s, u"circle.dashed"_s, Palette::warnColor, u"shop · feature"_s, true},
-        {u"shop-excluded"_s, u"checkmark.circle.fill"_s, Palette::okColor, u"shop · kept · dah merge"_s, true},
+        {u"shop-unpushed"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · pushed · 1 commit belum push"_s, unsafe},
+        {u"shop-dirty"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · dirty · 1 fail belum commit"_s, unsafe},
+        {u"shop-merged"_s, u"checkmark.circle.fill"_s, Palette::okColor, u"shop · merged · dah merge"_s, remove},
+        {u"shop-open"_s, u"circle.dashed"_s, Palette::warnColor, u"shop · feature"_s, remove},
+        // Never to be touched: listed as it is, but offers no removal.
+        {u"shop-excluded"_s, u"checkmark.circle.fill"_s, Palette::okColor, u"shop · kept · dah merge"_s,
+         u"Ditanda jangan sentuh, tak boleh dibuang"_s},
     };
     for (const Expect &e : expected) {
         WorktreeRow *r = row(page, path(e.name));
@@ -314,8 +352,8 @@ void WorktreesPageTest::listed()
         QCOMPARE(r->statusIcon(), e.icon);
         QCOMPARE(r->statusColor(), e.color);
         QCOMPARE(r->detailText(), e.detail);
-        QCOMPARE(r->removeButton()->isEnabled(), e.removable);
-        QCOMPARE(r->removeButton()->help(), e.removable ? u"Buang worktree"_s : u"Ada kerja belum selamat, tak boleh dibuang"_s);
+        QCOMPARE(r->removeButton()->isEnabled(), e.help == remove);
+        QCOMPARE(r->removeButton()->help(), e.help);
         QVERIFY(r->agoText().contains(u' '));   // a relative time, never a bare date
     }
     QCOMPARE(row(page, path(u"shop-dirty"_s))->sizeText(), u"..."_s);
@@ -506,13 +544,19 @@ void WorktreesPageTest::removeOne()
     QVERIFY(!page.confirmation());
 }
 
+// Marked never to be touched on this page: out of the cleaner's lists and totals at once, listed
+// here as it was but offering no removal, and refused by the removal layer whoever asks.
 void WorktreesPageTest::neverTouch()
 {
     WorktreeFixture f;
     HubState &hub = f.hub;
     f.load(hub);
-    WorktreesPage page(hub);
+    f.measured(hub);
     const QString merged = f.home(u"trees/shop-merged"_s);
+    const std::unique_ptr<AppState> state = cleanerListing({*std::find_if(
+        hub.worktrees().cbegin(), hub.worktrees().cend(), [&](const WorktreeInfo &wt) { return wt.path == merged; })});
+    QCOMPARE(state->totalSelected(), kBig);
+    WorktreesPage page(hub);
     const QPointer<WorktreeRow> r = row(page, merged);
     QSignalSpy announced(&hub, &HubState::worktreesChanged);
 
@@ -524,18 +568,93 @@ void WorktreesPageTest::neverTouch()
     QVERIFY(Exclusions::isExcluded(merged));
     QCOMPARE(announced.size(), 1);
     QCOMPARE(hub.worktrees().size(), 7);
+    QVERIFY(cleanerPaths(*state).isEmpty());
+    QCOMPARE(state->totalSelected(), 0);
+    QCOMPARE(state->totalFound(), 0);
     settle(page);
 
-    // Still listed as it was, but no longer in the bulk set.
+    // Still listed as it was, but offering no removal, and no longer in the bulk set.
     QVERIFY(r);
     QCOMPARE(r->statusIcon(), u"checkmark.circle.fill"_s);
-    QVERIFY(r->removeButton()->isEnabled());
+    QVERIFY(!r->removeButton()->isEnabled());
+    QCOMPARE(r->removeButton()->help(), u"Ditanda jangan sentuh, tak boleh dibuang"_s);
+    r->removeButton()->click();
+    QVERIFY(!page.confirmation());
     QCOMPARE(names(page.bulk()), (QStringList{u"api-merged"_s, u"zeta-merged"_s}));
-    QCOMPARE(bulkButton(page)->title(), u"Buang 2 yang dah merge"_s);
+    QCOMPARE(bulkButton(page)->title(), u"Buang 2 yang dah merge ("_s + formatBytes(5'000'000 + 1'500'000) + u')');
+
+    // Asked for all the same (a list taken before the mark): refused, nothing touched.
+    hub.remove({*std::find_if(hub.worktrees().cbegin(), hub.worktrees().cend(),
+                              [&](const WorktreeInfo &wt) { return wt.path == merged; })});
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    QCOMPARE(hub.message(), u"shop-merged: ditanda jangan sentuh, tiada apa disentuh"_s);
+    QVERIFY(QFileInfo::exists(merged + u"/a.txt"_s));
+    QVERIFY(History::all().isEmpty());
+}
+
+// The worktree page and the cleaner over the same worktrees: what one side removed leaves the
+// other's list at once; started together, each worktree goes once and is recorded once, by the
+// side that removed it, and the freed total is what went.
+void WorktreesPageTest::bothSides()
+{
+    WorktreeFixture f;
+    f.release();
+    for (int i = 0; i < 8; ++i)
+        f.git(u"api"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"race"_s + QString::number(i),
+                         f.home(u"trees/race"_s + QString::number(i))});
+    QVERIFY(f.git.ok());
+    HubState &hub = f.hub;
+    hub.loadWorktrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT() && hub.worktrees().size() == 15, 30000);
+    f.measured(hub);
+    const QList<WorktreeInfo> merged = hub.safeWorktrees();
+    QCOMPARE(merged.size(), 11);
+    const std::unique_ptr<AppState> state = cleanerListing(merged);
+    qint64 total = 0;
+    for (const WorktreeInfo &wt : merged)
+        total += *wt.size;
+    QCOMPARE(state->totalSelected(), total);
+
+    // Removed on the worktree page: out of the cleaner's list and totals at once.
+    hub.remove({merged.first()});
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    QVERIFY(!cleanerPaths(*state).contains(merged.first().path));
+    QCOMPARE(state->totalSelected(), total - *merged.first().size);
+    // Cleaned in the cleaner: out of the hub's list.
+    const std::unique_ptr<AppState> one = cleanerListing({merged.at(1)});
+    one->clean(std::nullopt, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!one->cleaning(), 30000);
+    QVERIFY(!names(hub.worktrees()).contains(merged.at(1).name));
+    QTRY_VERIFY(!cleanerPaths(*state).contains(merged.at(1).path));
+
+    // Both at once over the rest.
+    hub.remove(merged.mid(2));
+    state->clean(u"worktree"_s, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy() && !state->cleaning(), 60000);
+    for (const WorktreeInfo &wt : merged)
+        QVERIFY2(!QFileInfo::exists(wt.path), qPrintable(wt.name));
+    QVERIFY2(state->errors().isEmpty(), qPrintable(state->errors().join(u'\n')));
+    for (const QString &line : hub.message()->split(u'\n'))
+        QVERIFY2(line.endsWith(u"sudah tiada"_s) || line.contains(u"worktree dibuang"_s), qPrintable(line));
+    QStringList recorded;
+    qint64 freed = 0;
+    for (const HistoryEntry &entry : History::all()) {
+        freed += entry.freed;
+        for (const HistoryItem &item : *entry.items)
+            recorded << item.name.section(u'/', -1);
+    }
+    recorded.sort();
+    QStringList went = names(merged);
+    went.sort();
+    QCOMPARE(recorded, went);
+    QCOMPARE(freed, total);
+    QVERIFY(cleanerPaths(*state).isEmpty());
+    QVERIFY(hub.safeWorktrees().isEmpty());
 }
 
 // A worktree git has locked is never offered for removal and says why; a detached one with
-// commits only it holds needs attention; a detached one's confirmation speaks of no branch.
+// commits only it holds needs attention; the confirmations, the result and the history of a
+// detached one speak of no branch.
 void WorktreesPageTest::lockedAndDetached()
 {
     TempHome home;
@@ -546,13 +665,17 @@ void WorktreesPageTest::lockedAndDetached()
     git(u"shop"_s, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the backup disk"_s, home(u"trees/kept"_s)});
     git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"trees/lost"_s)});
     git.commit(u"trees/lost"_s, u"b.txt"_s, 1700000100);
-    git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"trees/at-main"_s)});
+    for (const QString &name : {u"at-main"_s, u"at-main-too"_s})
+        git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"trees/"_s + name)});
+    git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"done"_s, home(u"trees/done"_s)});
     QVERIFY(git.ok());
     HubState hub(nullptr, 0);
     hub.loadWorktrees();
     QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT(), 30000);
-    QCOMPARE(hub.worktrees().size(), 3);
-    QCOMPARE(names(hub.safeWorktrees()), QStringList{u"at-main"_s});
+    QCOMPARE(hub.worktrees().size(), 5);
+    QStringList safe = names(hub.safeWorktrees());
+    safe.sort();
+    QCOMPARE(safe, (QStringList{u"at-main"_s, u"at-main-too"_s, u"done"_s}));
     QCOMPARE(hub.attentionCount(), 1);
 
     for (const QString &lang : {u"ms"_s, u"en"_s}) {
@@ -560,8 +683,8 @@ void WorktreesPageTest::lockedAndDetached()
         const bool en = lang == u"en"_s;
         WorktreesPage page(hub);
         page.show();
-        QCOMPARE(names(page.bulk()), QStringList{u"at-main"_s});
-        QCOMPARE(chipCounts(page), (QList<int>{3, 1, 2, 0}));
+        QCOMPARE(page.bulk().size(), 3);
+        QCOMPARE(chipCounts(page), (QList<int>{5, 1, 4, 0}));
 
         WorktreeRow *kept = row(page, home(u"trees/kept"_s));
         QCOMPARE(kept->statusIcon(), u"checkmark.circle.fill"_s);
@@ -583,8 +706,35 @@ void WorktreesPageTest::lockedAndDetached()
                  en ? u"at-main in shop. Its HEAD is detached, so no branch stays; all its commits are on other branches or remotes."_s
                     : u"at-main dalam shop. HEAD terlepas, jadi tiada branch yang kekal; semua commit-nya ada pada branch lain atau remote."_s);
         answer(page, false);
+
+        bulkButton(page)->click();
+        QCOMPARE(page.confirmation()->informativeText(),
+                 en ? u"Everything is merged and clean. The folders are removed and the branches stay in the repo; 2 with a detached HEAD have no branch, and all their commits are on other branches or remotes."_s
+                    : u"Semuanya dah merge dan bersih. Folder dibuang, branch kekal dalam repo; 2 dengan HEAD terlepas tiada branch, dan semua commit-nya ada pada branch lain atau remote."_s);
+        answer(page, false);
     }
     QVERIFY(!hub.busy());
+
+    const auto worktree = [&](const QString &name) {
+        return *std::find_if(hub.worktrees().cbegin(), hub.worktrees().cend(),
+                             [&](const WorktreeInfo &wt) { return wt.name == name; });
+    };
+    hub.remove({worktree(u"at-main-too"_s)});
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    QCOMPARE(Lang::translate(*hub.message()), u"1 worktree removed. Its HEAD was detached: there was no branch to keep."_s);
+    hub.remove({worktree(u"at-main"_s), worktree(u"done"_s)});
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    QCOMPARE(hub.message(), u"2 worktree dibuang. Branch kekal; 1 dengan HEAD terlepas tiada branch."_s);
+    QCOMPARE(Lang::translate(*hub.message()), u"2 worktrees removed. Branches kept; 1 with a detached HEAD had none."_s);
+
+    QStringList hows;
+    for (const HistoryEntry &entry : History::all())
+        for (const HistoryItem &item : *entry.items)
+            hows << item.name + u": "_s + item.how;
+    hows.sort();
+    QCOMPARE(hows, (QStringList{u"shop/at-main-too: Worktree dibuang, tiada branch (HEAD terlepas)"_s,
+                                u"shop/at-main: Worktree dibuang, tiada branch (HEAD terlepas)"_s,
+                                u"shop/done: Worktree dibuang, branch kekal"_s}));
 }
 
 void WorktreesPageTest::openers()
@@ -825,7 +975,7 @@ void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach()
     settle(page);
     QVERIFY(QFileInfo::exists(home(u"trees/kept-a"_s)) && QFileInfo::exists(home(u"trees/kept-b"_s)));
     const QString raw = hub.message().value_or(QString());
-    QVERIFY2(raw.count(u'\n') >= 3, qPrintable(raw));   // git's errors span lines of their own
+    QVERIFY2(raw.count(u'\n') == 1, qPrintable(raw));   // the hub gives each error one line
 
     auto *message = page.findChild<ClampedText *>(u"message"_s);
     QTRY_VERIFY(message->isVisible() && message->width() > 0);

@@ -296,21 +296,27 @@ void MainWindowTest::scanPillAwayFromOverview()
 void MainWindowTest::cleaningOverlayThenErrorAlert_data()
 {
     QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("failing");   // the Gradle cache cannot be removed
     QTest::addColumn<QString>("title");
-    QTest::newRow("ms") << u"ms"_s << u"Ada item tak dapat di-clean"_s;
-    QTest::newRow("en") << u"en"_s << u"Some items could not be cleaned"_s;
+    QTest::newRow("ms") << u"ms"_s << true << u"Ada item tak dapat di-clean"_s;
+    QTest::newRow("en") << u"en"_s << true << u"Some items could not be cleaned"_s;
+    // The scan's log and Trash items name folders this home does not have: already gone, which
+    // is said, but not as a failure.
+    QTest::newRow("only gone, en") << u"en"_s << false << u"Some items were already gone"_s;
 }
 
 void MainWindowTest::cleaningOverlayThenErrorAlert()
 {
     QFETCH(QString, lang);
+    QFETCH(bool, failing);
     Fixture f;
     f.scanAndWait();
     QVERIFY(f.state.totalSelected() > 0);
     Lang::shared().setCodeForRun(lang);
     MainWindow w(f.env);
     showWindow(w);
-    Removal::setFailHook([](const QString &path) { return std::optional<QString>(u"Tak dapat buang "_s + path); });
+    if (failing)
+        Removal::setFailHook([](const QString &path) { return std::optional<QString>(u"Tak dapat buang "_s + path); });
 
     f.state.clean(std::nullopt, false);
     QVERIFY(f.state.cleaning());
@@ -330,9 +336,15 @@ void MainWindowTest::cleaningOverlayThenErrorAlert()
     QMessageBox *alert = w.errorAlert();
     QCOMPARE(alert->objectName(), u"errorAlert"_s);
     QTEST(alert->text(), "title");
+    QCOMPARE(alert->icon(), failing ? QMessageBox::Warning : QMessageBox::Information);
     const QStringList errors = f.state.errors();
-    QVERIFY(!errors.isEmpty());
-    QCOMPARE(alert->informativeText().split(u'\n'), errors.mid(0, 5));
+    QCOMPARE(errors.isEmpty(), !failing);
+    QVERIFY(!f.state.gone().isEmpty());
+    // Each line in the interface language, failures first.
+    QStringList lines = errors.mid(0, 5) + f.state.gone().mid(0, 5);
+    for (QString &line : lines)
+        line = Lang::text(line);
+    QCOMPARE(alert->informativeText().split(u'\n'), lines);
 
     alert->buttons().first()->click();
     QTRY_VERIFY(!f.state.showErrors());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+/// Announces the paths that a removal took away (or found already gone), whoever asked for it,
+/// so that every state listing them drops them at once: what the worktree page removed leaves the
+/// cleaner's lists, and what a clean-up removed leaves the hub's. Lives on the GUI thread: an
+/// announcement from any thread reaches its listeners there.
+class RemovalNotice final : public QObject
+{
+    Q_OBJECT
+public:
+    static RemovalNotice &shared();
+    /// Tells the listeners that `paths`, and everything inside them, are gone.
+    static void announce(const QStringList &paths);
+
+signals:
+    void removed(const QStringList &paths);
+
+private:
+    using QObject::QObject;
+};
