@@ -953,13 +953,15 @@ void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach()
     QFETCH(QString, lang);
     QFETCH(QSize, size);
     Lang::shared().setCodeForRun(lang);
+    // Long enough that neither refusal fits its line at either size.
+    const QString reason = u"on the backup disk that only comes out on Fridays, kept in the drawer beside the printer"_s;
     TempHome home;
     GitFixture git(home);
     git.init(u"shop"_s);
     git.commit(u"shop"_s, u"a.txt"_s);
     for (const QString &name : {u"kept-a"_s, u"kept-b"_s}) {
         git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, name, home(u"trees/"_s + name)});
-        git(u"shop"_s, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the backup disk"_s, home(u"trees/"_s + name)});
+        git(u"shop"_s, {u"worktree"_s, u"lock"_s, u"--reason"_s, reason, home(u"trees/"_s + name)});
     }
     QVERIFY(git.ok());
     HubState hub(nullptr, 0);
@@ -988,9 +990,10 @@ void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach()
         who << line.section(u':', 0, 0);
     who.sort();
     QCOMPARE(who, (QStringList{u"kept-a"_s, u"kept-b"_s}));
-    // Nothing of git's words is lost: the tooltip holds every line of both errors.
-    for (const QString &line : raw.split(u'\n'))
-        QVERIFY2(message->toolTip().contains(line.trimmed()), qPrintable(line));
+    // Nothing is lost where a line is cut: the tooltip holds both errors whole.
+    QVERIFY(lines.first().endsWith(u'…') && lines.last().endsWith(u'…'));
+    for (const QString &line : errors)
+        QVERIFY2(message->toolTip().contains(line), qPrintable(line));
     if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
         QVERIFY(page.grab().save(u"%1/worktrees-errors-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
 }
