@@ -50,6 +50,11 @@ bool inAppBundle()
     return bundle && Bundle::identifier(*bundle).has_value();
 }
 
+bool mayNotify()
+{
+    return !needsBundle || inAppBundle();
+}
+
 void setBundleTest(std::function<bool()> test)
 {
     s_bundleTest = std::move(test);
@@ -60,7 +65,7 @@ void setBundleTest(std::function<bool()> test)
 // The notification centre through AppleScript: the texts travel as arguments of a fixed script.
 void send(const QString &title, const QString &body)
 {
-    if (!inAppBundle())
+    if (!mayNotify())
         return;
     QProcess::startDetached(u"/usr/bin/osascript"_s,
                             {u"-e"_s, u"on run argv"_s, u"-e"_s,
@@ -73,7 +78,7 @@ void requestAuth(std::function<void(bool)> completion)
 {
     if (!completion)
         completion = [](bool) {};
-    if (!inAppBundle()) {
+    if (!mayNotify()) {
         completion(false);
         return;
     }
@@ -84,7 +89,7 @@ void requestAuth(std::function<void(bool)> completion)
 
 void send(const QString &title, const QString &body)
 {
-    if (!inAppBundle())
+    if (!mayNotify())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -101,7 +106,7 @@ void requestAuth(std::function<void(bool)> completion)
 {
     if (!completion)
         completion = [](bool) {};
-    if (!inAppBundle()) {
+    if (!mayNotify()) {
         completion(false);
         return;
     }

@@ -84,6 +84,8 @@ void NotifierTest::bundleTest()
     QTEST(Notifier::inAppBundle(), "inBundle");
 }
 
+// Outside an application bundle a Mac neither asks nor posts; the desktop's service on Linux takes
+// notices from any program, so a copy built from source notifies too.
 void NotifierTest::outsideBundle()
 {
     FakeNotifications fake;
@@ -93,14 +95,21 @@ void NotifierTest::outsideBundle()
         QVERIFY(owner.registerService(u"org.freedesktop.Notifications"_s));
     }
     Notifier::setBundleTest([] { return false; });
-    // The refusal arrives before the call returns, even with the service there to ask.
     std::optional<bool> answer;
     Notifier::requestAuth([&answer](bool granted) { answer = granted; });
-    QCOMPARE(answer, std::optional(false));
     QSignalSpy notified(&fake, &FakeNotifications::notified);
     Notifier::send(u"Ruang cakera rendah"_s, u"body"_s);
+#ifdef Q_OS_MACOS
+    // The refusal arrives before the call returns, even with the service there to ask.
+    QCOMPARE(answer, std::optional(false));
     QVERIFY(!notified.wait(300));
     QVERIFY(fake.shown.isEmpty());
+#else
+    if (!owner.isConnected())
+        QSKIP("no private session bus");
+    QTRY_COMPARE(answer, std::optional(true));
+    QTRY_COMPARE(fake.shown.size(), 1);
+#endif
     owner.unregisterService(u"org.freedesktop.Notifications"_s);
     QDBusConnection::disconnectFromBus(u"fake-service"_s);
 }

@@ -432,7 +432,7 @@ void SettingsPage::refresh()
     setText(m_loginErrorLine, m_loginError ? Tr::text(*m_loginError) : QString());
     m_loginErrorLine->setVisible(m_loginError.has_value());
     m_deniedLine->setVisible(m_notifDenied);
-    setText(m_footnote, Tr::text(Notifier::inAppBundle() || !Notifier::bundleAdviceApplies
+    setText(m_footnote, Tr::text(Notifier::mayNotify()
                                      ? u"Monitoring hanya berjalan selagi Tidra dibuka (ikon di bar menu)."_s
                                      : u"Notifikasi hanya berfungsi bila Tidra dibuka sebagai app (.app), bukan dari terminal."_s));
 
@@ -564,7 +564,7 @@ void SettingsPage::install()
 
 void SettingsPage::askToNotify()
 {
-    if (!Notifier::inAppBundle()) {
+    if (!Notifier::mayNotify()) {
         m_notifDenied = false;
         refresh();
         return;
@@ -572,7 +572,7 @@ void SettingsPage::askToNotify()
     Notifier::requestAuth([page = QPointer<SettingsPage>(this)](bool granted) {
         if (!page)
             return;
-        page->m_notifDenied = !granted && Notifier::inAppBundle();
+        page->m_notifDenied = !granted && Notifier::mayNotify();
         page->refresh();
     });
 }

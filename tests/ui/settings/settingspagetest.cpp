@@ -244,13 +244,14 @@ void SettingsPageTest::notificationPermission_data()
     QTest::addColumn<bool>("bundle");
     QTest::addColumn<bool>("denied");
     QTest::addColumn<QString>("footnote");
-    // Outside an application bundle nothing is asked and nothing is refused; only a Mac has an
-    // ".app" to suggest.
-    QTest::newRow("from a terminal") << false << false
+    // On a Mac, outside an application bundle nothing is asked and nothing is refused, and the
+    // note says to open the ".app". On Linux any program may notify: the desktop's service is
+    // asked all the same, and none answers in a test.
+    QTest::newRow("from a terminal")
 #ifdef Q_OS_MACOS
-                                     << u"Notifikasi hanya berfungsi bila Tidra dibuka sebagai app (.app), bukan dari terminal."_s;
+        << false << false << u"Notifikasi hanya berfungsi bila Tidra dibuka sebagai app (.app), bukan dari terminal."_s;
 #else
-                                     << u"Monitoring hanya berjalan selagi Tidra dibuka (ikon di bar menu)."_s;
+        << false << true << u"Monitoring hanya berjalan selagi Tidra dibuka (ikon di bar menu)."_s;
 #endif
     // No desktop notification service answers in a test: the request is refused.
     QTest::newRow("as an app, refused") << true << true << u"Monitoring hanya berjalan selagi Tidra dibuka (ikon di bar menu)."_s;
