@@ -7,6 +7,7 @@
 #include "app/QuitSignals.h"
 #include "app/Updater.h"
 #include "engine/Lang.h"
+#include "engine/Shell.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/kit/Icons.h"
@@ -62,8 +63,10 @@ TidraApp::TidraApp(const QStringList &args, const PageEnv &env, bool trayAvailab
     QGuiApplication::setQuitOnLastWindowClosed(!trayAvailable);
     connect(m_window.get(), &MainWindow::contentShown, this, &TidraApp::launch);
     qApp->installEventFilter(this);
-    // A download would keep the process alive for its time limit after the window has gone.
+    // A download would keep the process alive for its time limit after the window has gone; so
+    // would a tool that hangs, while the states wait for their probes to end.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Updater::stopDownloads);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::endProbes);
 }
 
 TidraApp::~TidraApp() = default;

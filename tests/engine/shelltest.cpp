@@ -117,30 +117,6 @@ QString hangingTool(const TempHome &home, bool ignoresTerm)
                     QByteArray(ignoresTerm ? "trap '' TERM\n" : "")
                         + "sleep 300 &\necho $$ $! > \"$1\"\nwhile :; do sleep 0.1; done\n");
 }
-
-// The pids the tool wrote: its own, then its helper's; none before it wrote them.
-QList<qint64> pidsIn(const QString &file)
-{
-    QFile f(file);
-    QList<qint64> pids;
-    if (f.open(QIODevice::ReadOnly) && f.readAll().endsWith('\n')) {
-        f.seek(0);
-        for (const QByteArray &pid : f.readAll().trimmed().split(' '))
-            pids.append(pid.toLongLong());
-    }
-    return pids;
-}
-
-// What still runs of the tool and what it started.
-QList<qint64> stillRunning(const QString &file)
-{
-    const QList<qint64> pids = pidsIn(file);
-    QList<qint64> left = groupMembers(pids.value(0));
-    for (qint64 pid : pids)
-        if (running(pid) && !left.contains(pid))
-            left.append(pid);
-    return left;
-}
 }
 
 void ShellTest::endingEndsTheWholeGroup_data()

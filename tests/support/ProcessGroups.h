@@ -44,3 +44,29 @@ inline qint64 peakResidentBytes()
             return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
 }
+
+/// The pids a test tool wrote to `file` on one line (its own first, then its helpers'); none
+/// before the line is whole.
+inline QList<qint64> pidsIn(const QString &file)
+{
+    QFile f(file);
+    const QByteArray line = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QList<qint64> pids;
+    if (line.endsWith('\n'))
+        for (const QByteArray &pid : line.trimmed().split(' '))
+            pids.append(pid.toLongLong());
+    return pids;
+}
+
+/// What still runs of the tool of `file` and of its process group, or of the helpers it named.
+inline QList<qint64> stillRunning(const QString &file)
+{
+    const QList<qint64> pids = pidsIn(file);
+    if (pids.isEmpty())
+        return {};
+    QList<qint64> left = groupMembers(pids.value(0));
+    for (qint64 pid : pids)
+        if (running(pid) && !left.contains(pid))
+            left.append(pid);
+    return left;
+}

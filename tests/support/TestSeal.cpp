@@ -132,6 +132,7 @@ void TestSeal::reset()
     DiskUsage::setTestHooks({});
     Shell::clearOverrides();
     Shell::setDefaultTimeout(0);
+    Shell::resumeProbes();
     PathGuard::setScratchFolder(std::nullopt);
     PathGuard::forgetFound();
     {
