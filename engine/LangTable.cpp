@@ -217,6 +217,7 @@ const LangPair s_pairs[] = {
     {u"Emulator Android, perlu dicipta semula", u"Android emulator, must be created again"},
     {u"Jalankan npm install untuk pasang semula", u"Run npm install to reinstall"},
     {u"Bukan worktree git yang sah", u"Not a valid git worktree"},
+    {u"Status git tak dapat dibaca", u"Its git status could not be read"},
     {u"Dikunci oleh git", u"Locked by git"},
     {u"Dikunci oleh git: {1}", u"Locked by git: {1}"},
     {u"Dah merge, bersih", u"Merged, clean"},
