@@ -380,6 +380,11 @@ const LangPair s_pairs[] = {
     {u"Semua app, login dan data dalam simulator yang dimatikan dipadam. Peranti kekal. {1} yang hidup tak disentuh.", u"All apps, logins and data in the shut down simulators are deleted. The devices stay. {1} running are left alone."},
     {u"Erase semua", u"Erase all"},
     {u"Ada item tak dapat di-clean", u"Some items could not be cleaned"},
+    // The settings file did not read at start; "{1}" is where it is now.
+    {u"Tetapan tak dapat dibaca", u"Settings could not be read"},
+    {u"Fail tetapan tak dapat dibaca, jadi ia diketepikan sebagai {1}. Senarai Jangan sentuh kosong sekarang: pulihkan fail itu sebelum clean.", u"The settings file could not be read, so it was set aside as {1}. The Do not touch list is empty now: restore that file before cleaning."},
+    {u"Fail tetapan {1} tak dapat dibaca dan tak dapat diketepikan. Senarai Jangan sentuh kosong sekarang: betulkan fail itu sebelum clean.", u"The settings file {1} could not be read and could not be set aside. The Do not touch list is empty now: repair that file before cleaning."},
+    {u"Tetapan dalam {1} tak dapat dibaca: senarai Jangan sentuh tak digunakan dalam imbasan ini.", u"The settings in {1} could not be read: the Do not touch list is not applied in this scan."},
     {u"Ringkasan cleaner", u"Cleaner summary"},
     {u"Kerja", u"Work"},
     {u"1 perhatian", u"1 needs attention"},

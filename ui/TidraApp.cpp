@@ -7,16 +7,19 @@
 #include "app/QuitSignals.h"
 #include "app/Updater.h"
 #include "engine/Lang.h"
+#include "engine/Prefs.h"
 #include "engine/Shell.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/Tr.h"
 #include "ui/tray/TrayPanel.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 using namespace Qt::Literals::StringLiterals;
@@ -110,6 +113,8 @@ void TidraApp::openWindow()
 
 void TidraApp::launch()
 {
+    if (!std::exchange(m_launched, true))
+        noticeUnreadableSettings();
     m_env.hub.loadWorktrees();
     m_env.hub.loadApps();
     m_env.hub.refreshLive();
@@ -123,6 +128,33 @@ void TidraApp::launch()
         m_env.state.scan(true);
     if (what.startMonitor)
         m_env.monitor.start();
+}
+
+void TidraApp::noticeUnreadableSettings()
+{
+    // The never-touch list went with the rest: a folder the user excluded would be offered again.
+    // Said once, before any cleaning, with where the old file is kept so it can be put back.
+    SettingsStore &store = Prefs::defaults();
+    store.keepAsideNow();
+    const std::optional<QString> kept = store.unreadableFile();
+    if (!kept)
+        return;
+    const QString text = *kept != store.file()
+        ? u"Fail tetapan tak dapat dibaca, jadi ia diketepikan sebagai "_s + *kept
+            + u". Senarai Jangan sentuh kosong sekarang: pulihkan fail itu sebelum clean."_s
+        : u"Fail tetapan "_s + *kept
+            + u" tak dapat dibaca dan tak dapat diketepikan. Senarai Jangan sentuh kosong sekarang: betulkan fail itu sebelum clean."_s;
+    // The platform shows alert titles as given, so the title is translated here.
+    const QString title = Tr::text(u"Tetapan tak dapat dibaca"_s);
+    auto *notice = new QMessageBox(m_window.get());
+    notice->setObjectName(u"settingsNotice"_s);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setIcon(QMessageBox::Warning);
+    notice->setWindowTitle(title);
+    notice->setText(title);
+    notice->setInformativeText(Tr::text(text));
+    notice->addButton(Tr::text(u"OK"_s), QMessageBox::AcceptRole);
+    notice->open();
 }
 
 int TidraApp::run(int &argc, char **argv)
