@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -182,5 +183,10 @@ int TidraApp::run(int &argc, char **argv)
 
     TidraApp tidra(args, env, QSystemTrayIcon::isSystemTrayAvailable());
     tidra.openWindow();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Work on the global pool (an update's download) ends here, while the application object
+    // lives: once its destructor begins, no thread's events are delivered any more, so a download
+    // whose abort had not yet arrived would never end, and the destructor waits for the pool.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }
