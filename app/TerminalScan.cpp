@@ -3,6 +3,8 @@
 #include "engine/ByteFormat.h"
 #include "engine/Catalog.h"
 #include "engine/Dedupe.h"
+#include "engine/Lang.h"
+#include "engine/Prefs.h"
 #include "engine/Saturating.h"
 #include "engine/ScanRun.h"
 
@@ -96,6 +98,14 @@ QStringList report(QList<CleanCategory> &categories, bool all)
 
 int run(const QStringList &args)
 {
+    // The scan runs without the never-touch list then: folders the user excluded are listed again.
+    // It only says so; the window, which cleans, sets the file aside.
+    if (const std::optional<QString> file = Prefs::defaults().unreadableFile()) {
+        QString line = u"Tetapan dalam "_s + *file + u" tak dapat dibaca: senarai Jangan sentuh tak digunakan dalam imbasan ini."_s;
+        if (Lang::shared().isEnglish())
+            line = Lang::translate(line);
+        std::fputs((line + u'\n').toUtf8().constData(), stderr);
+    }
     const bool big = args.contains(u"--big"_s);
     QList<CleanCategory> categories = Catalog::blank();
     QStringList ids;

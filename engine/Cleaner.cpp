@@ -28,6 +28,7 @@ QMutex s_worktreeLock;
 QMutex s_turnLock;
 
 const QString s_excluded = u"ditanda jangan sentuh, tiada apa disentuh"_s;
+const QString s_unanswered = u"git tak dapat menjawab sama ada commit akan hilang, tiada apa disentuh"_s;
 const QString s_notListed = u"git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh"_s;
 
 QString failed(const CleanItem &item, const QString &why) { return item.name + u": "_s + why; }
@@ -77,8 +78,11 @@ std::optional<QString> worktreeRefusal(const CleanItem &item)
     // Commits that only this HEAD reaches would be left unreachable. On a branch the branch
     // itself reaches HEAD and the count is 0, so whether HEAD has become detached since the scan
     // needs no question of its own.
-    if (const qint64 own = Git::unpushedCount(item.path, true); own > 0)
-        return QString::number(own) + u" commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh"_s;
+    const std::optional<qint64> own = Git::unpushedCount(item.path, true);
+    if (!own)
+        return s_unanswered;
+    if (*own > 0)
+        return QString::number(*own) + u" commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh"_s;
     return std::nullopt;
 }
 

@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cctype>
 
@@ -46,9 +49,84 @@ constexpr qint64 recordLimit = 64 * 1024;
 
 }
 
+namespace {
+
+std::atomic<double> s_timeLimit{30};
+
+// What a repository's own configuration (an unpacked archive brings its .git/config along) could
+// make these reads run, set aside for every run: git's answers come from the repository's data,
+// never from a program it names. The fsmonitor hook runs at every status (git's built-in monitor
+// goes too: it is one more process to start); showSignature hands a signed commit to gpg.program
+// at every `log`; hooks would run on an index write, which --no-optional-locks already leaves out.
+const QStringList s_guards{u"-c"_s, u"core.fsmonitor=false"_s, u"-c"_s, u"core.hooksPath=/dev/null"_s,
+                           u"-c"_s, u"log.showSignature=false"_s};
+
+Shell::Result git(const QStringList &args, const std::atomic<bool> *stop)
+{
+    // --no-optional-locks: a read neither rewrites the index nor holds its lock while the user's
+    // own git commands run (git hands it on to the git processes it starts).
+    return Shell::probe(u"/usr/bin/git"_s, QStringList{u"--no-optional-locks"_s} + s_guards + args, false, std::nullopt,
+                        s_timeLimit.load(), stop);
+}
+
+// `-c` settings that empty the filter drivers the repository's own configuration (or its
+// worktree's) defines: a status hands a changed file to its driver's `clean` or `process`
+// command. Drivers of the user's own (global, system) configuration, such as Git LFS, stay.
+// Nothing when git could not tell, or a driver's name cannot be written as a `-c` key.
+std::optional<QStringList> filterGuards(const QString &folder, const std::atomic<bool> *stop)
+{
+    const Shell::Result r = git({u"-C"_s, folder, u"config"_s, u"--show-scope"_s, u"--null"_s, u"--name-only"_s,
+                                 u"--get-regexp"_s, u"^filter\\."_s}, stop);
+    if (r.status == 1 && r.out.isEmpty())
+        return QStringList();   // no driver anywhere
+    if (r.status != 0)
+        return std::nullopt;
+    // "scope\0name\0" for each setting.
+    const QStringList fields = r.out.split(QChar(0));
+    QSet<QString> drivers;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        const QString &scope = fields.at(i), &name = fields.at(i + 1);
+        if (scope == u"global"_s || scope == u"system"_s)
+            continue;
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot <= 7)
+            continue;   // "filter.x" without a driver: names no command
+        const QString driver = name.mid(7, dot - 7);
+        if (driver.contains(u'='))
+            return std::nullopt;
+        drivers.insert(driver);
+    }
+    QStringList guards;
+    for (const QString &driver : std::as_const(drivers))
+        for (const QString &key : {u"clean"_s, u"smudge"_s, u"process"_s})
+            guards << u"-c"_s << u"filter."_s + driver + u'.' + key + u'=';
+    for (const QString &driver : std::as_const(drivers))
+        guards << u"-c"_s << u"filter."_s + driver + u".required=false"_s;
+    return guards;
+}
+
+}
+
+void setTimeLimit(double seconds)
+{
+    s_timeLimit.store(seconds > 0 ? seconds : 30);
+}
+
 Shell::Result run(const QString &folder, const QStringList &args, const std::atomic<bool> *stop)
 {
-    return Shell::run(u"/usr/bin/git"_s, QStringList{u"-C"_s, folder} + args, false, std::nullopt, 0, stop);
+    const auto command = std::find_if(args.cbegin(), args.cend(), [](const QString &a) { return !a.startsWith(u'-'); });
+    if (command == args.cend() || *command != u"status"_s)
+        return git(QStringList{u"-C"_s, folder} + args, stop);
+    // Only a status reads the working files, so only it can reach a filter driver. It stays out
+    // of submodules, whose own configuration the guards here do not cover: the commits they are
+    // at still count, the files changed inside them do not (git refuses to remove a worktree
+    // holding submodules anyway).
+    const std::optional<QStringList> filters = filterGuards(folder, stop);
+    if (!filters)
+        return {};
+    QStringList rest = args;
+    rest.insert(command - args.cbegin() + 1, u"--ignore-submodules=dirty"_s);
+    return git(*filters + QStringList{u"-C"_s, folder} + rest, stop);
 }
 
 std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool> *stop)
@@ -138,10 +216,7 @@ bool Status::hasCommit() const
 Status status(const QString &worktree, const std::atomic<bool> *stop)
 {
     // --ahead-behind: the count is what rev-list would give, whatever status.aheadBehind says.
-    // --no-optional-locks: a scan only looks; it neither rewrites the index nor holds its lock
-    // while the user's own git commands run.
-    const Shell::Result r = run(worktree, {u"--no-optional-locks"_s, u"status"_s, u"--porcelain=v2"_s, u"--branch"_s,
-                                           u"--ahead-behind"_s}, stop);
+    const Shell::Result r = run(worktree, {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--ahead-behind"_s}, stop);
     Status s;
     s.status = r.status;
     for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts)) {
@@ -199,13 +274,15 @@ Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop)
     return {};
 }
 
-qint64 unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop)
+std::optional<qint64> unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop)
 {
     const QStringList args = detached
         ? QStringList{u"rev-list"_s, u"--count"_s, u"HEAD"_s, u"--not"_s, u"--branches"_s, u"--remotes"_s}
         : QStringList{u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s};
-    // Without an upstream the first fails: the branch holds its commits, nothing is at risk.
     const Shell::Result r = run(worktree, args, stop);
+    if (!r.exited)
+        return std::nullopt;
+    // Without an upstream the second fails: the branch holds its commits, nothing is at risk.
     if (r.status != 0)
         return 0;
     bool ok = false;

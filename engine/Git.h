@@ -22,8 +22,15 @@ struct LinkedWorktree {
     friend bool operator==(const LinkedWorktree &, const LinkedWorktree &) = default;
 };
 
-/// A raised `stop` ends the run early (see Shell::run).
+/// Runs a read-only git command in `folder`, as a probe (see Shell::probe) with a time limit, a
+/// raised `stop` ending it early. The repository's configuration never makes it run a program of
+/// its choosing (fsmonitor hooks, filter drivers, hooks, signature checks, submodules' own
+/// configurations) and it never writes the index. A status the guards cannot be set up for
+/// fails like a tool that could not start.
 Shell::Result run(const QString &folder, const QStringList &args, const std::atomic<bool> *stop = nullptr);
+/// Seconds each git run may take (30 at start): a repository git cannot answer for in that time is
+/// taken as one whose state is unknown. Tests shorten it; 0 or less sets it back.
+void setTimeLimit(double seconds);
 /// "main" or "master", whichever the repository has (in that order), or nothing.
 std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool> *stop = nullptr);
 /// Every linked worktree that `git worktree list` names for `repo` (its own working folder, listed
@@ -69,6 +76,8 @@ Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop = nullp
 /// The commits that removing the worktree would put at risk. On a branch: those its upstream lacks,
 /// none without an upstream (the branch stays and keeps them). On a detached HEAD (`detached`):
 /// those that no local branch and no remote-tracking branch reaches, which nothing would hold once
-/// the worktree is gone. 0 when git gives no count.
-qint64 unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop = nullptr);
+/// the worktree is gone. 0 when git gives no count; nothing when git did not answer (its time
+/// limit, a stop or a quit ended it), which leaves what is at risk unknown.
+std::optional<qint64> unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop = nullptr);
+
 }

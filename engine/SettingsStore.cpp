@@ -50,6 +50,7 @@ SettingsStore::SettingsStore(QString file)
     // Truncated, garbage or an array: it may still hold the user's never-touch list, so the
     // first write must not replace it.
     m_unreadable = true;
+    m_startedUnreadable = true;
 }
 
 SettingsStore &SettingsStore::standard()
@@ -82,17 +83,40 @@ void SettingsStore::write(const QString &key, const QJsonValue &value)
     if (m_file.isEmpty())
         return;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
-    if (m_unreadable) {
-        const QFileInfo info(m_file);
-        if ((info.exists() || info.isSymLink()) && !Store::keepAside(m_file))
-            return;   // the change lives in memory for this run; the user's file stays as it was
-        m_unreadable = false;
-    }
+    if (m_unreadable && !setAsideLocked())
+        return;   // the change lives in memory for this run; the user's file stays as it was
     QSaveFile f(m_file);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
         f.commit();
     }
+}
+
+bool SettingsStore::setAsideLocked()
+{
+    const QFileInfo info(m_file);
+    if (info.exists() || info.isSymLink()) {
+        m_setAside = Store::keepAside(m_file);
+        if (!m_setAside)
+            return false;
+    }
+    m_unreadable = false;
+    return true;
+}
+
+void SettingsStore::keepAsideNow()
+{
+    QMutexLocker locker(&m_lock);
+    if (m_unreadable)
+        setAsideLocked();
+}
+
+std::optional<QString> SettingsStore::unreadableFile() const
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_startedUnreadable)
+        return std::nullopt;
+    return m_setAside.value_or(m_file);
 }
 
 std::optional<bool> SettingsStore::boolValue(const QString &key) const

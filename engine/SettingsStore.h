@@ -44,12 +44,25 @@ public:
 
     QString file() const { return m_file; }
 
+    /// When the file did not read as a JSON object as the store was made (this run starts without
+    /// the user's settings, the never-touch list included): the file that holds it now, set aside
+    /// by the first write or by keepAsideNow, else still `file()`. Nothing when it read well or
+    /// there was none.
+    std::optional<QString> unreadableFile() const;
+    /// Sets an unreadable file aside at once instead of at the first write, so that the user can
+    /// be told where it went.
+    void keepAsideNow();
+
 private:
     QJsonValue raw(const QString &key) const;
     void write(const QString &key, const QJsonValue &value);
+    /// Moves the unreadable file aside, with m_lock held; false when it is still in the way.
+    bool setAsideLocked();
 
     QString m_file;
     mutable QMutex m_lock;
     QJsonObject m_values;
     bool m_unreadable = false;   // the file holds something the store could not read
+    bool m_startedUnreadable = false;
+    std::optional<QString> m_setAside;   // where the unreadable file went
 };

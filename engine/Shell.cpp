@@ -12,6 +12,13 @@
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace Shell {
@@ -75,9 +82,22 @@ void clearOverrides()
     s_overrides.clear();
 }
 
-Result run(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd, double timeout,
-           const std::atomic<bool> *stop)
+namespace {
+
+std::atomic<bool> s_probesEnded{false};
+
+// Sends `signal` to the tool's process group, or to the tool alone when it has none of its own.
+void signalGroup(pid_t pid, int signal)
 {
+    if (::kill(-pid, signal) != 0)
+        ::kill(pid, signal);
+}
+
+Result execute(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd,
+               double timeout, const std::atomic<bool> *stop, bool probe)
+{
+    if (probe && s_probesEnded.load())
+        return {};
     // Qt 6.4's QProcess keeps one end of a pipe open after a start that fails (a missing tool,
     // a missing folder): refuse those before any process exists, or a probe repeated every few
     // seconds runs the application out of descriptors.
@@ -94,6 +114,15 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr, const st
         process.setProcessChannelMode(QProcess::MergedChannels);
     else
         process.setStandardErrorFile(QProcess::nullDevice());
+    // A group of its own, so that ending the tool ends what it started too (a wrapper's `sleep`,
+    // a simulator tool's helpers). Only async-signal-safe calls: this runs between fork and exec.
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        // Out of our group, a terminal's Ctrl-C no longer reaches the tool: it goes with us.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    });
 
     process.start(QIODevice::ReadOnly);
     // A folder gone since the check above: QProcess may fall back to our own folder, and the tool
@@ -104,44 +133,106 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr, const st
         return {};
     }
     process.closeWriteChannel();
+    const pid_t pid = pid_t(process.processId());
 
-    QByteArray bytes;
+    // The output in the pieces it came in, joined once at the end: growing one array would copy
+    // it over and over, leaving the old copies to the allocator.
+    QByteArrayList parts;
+    qint64 kept = 0;
+    bool overflow = false;
+    auto keep = [&](QByteArray chunk) {
+        if (overflow || chunk.isEmpty())
+            return;
+        kept += chunk.size();
+        if (kept > outputLimit) {
+            // A tool that writes without end would take all the memory there is.
+            overflow = true;
+            parts = QByteArrayList();
+        } else {
+            parts.append(std::move(chunk));
+        }
+    };
     if (timeout <= 0)
         timeout = s_defaultTimeout.load();
     QDeadlineTimer deadline = timeout > 0 ? QDeadlineTimer(qint64(timeout * 1000)) : QDeadlineTimer(QDeadlineTimer::Forever);
-    bool terminated = false;
+    bool terminated = false, killed = false;
     // Read as we go so a tool that writes more than a pipe holds never blocks on us.
-    const int slice = stop ? 100 : 1000;
+    const int slice = stop || probe ? 100 : 1000;
     QDeadlineTimer killAfter(QDeadlineTimer::Forever);
     while (process.state() != QProcess::NotRunning) {
         const int wait = deadline.isForever() ? slice : int(std::clamp<qint64>(deadline.remainingTime(), 1, slice));
         process.waitForReadyRead(wait);
-        bytes += process.readAllStandardOutput();
-        const bool stopped = stop && stop->load();
+        keep(process.readAllStandardOutput());
+        if (!killed && probe && s_probesEnded.load()) {
+            // Quitting: a probe's answer is no longer wanted, and a tool that ignores the polite
+            // signal must not hold the quit for a moment.
+            signalGroup(pid, SIGKILL);
+            killed = true;
+        }
+        const bool stopped = overflow || (stop && stop->load());
         if (!terminated && (stopped || (!deadline.isForever() && deadline.hasExpired()))) {
-            process.terminate();
+            signalGroup(pid, SIGTERM);
             terminated = true;
             // A tool that ignores the polite signal must not hold a quitting application, nor
             // outlast its limit for long.
             killAfter.setRemainingTime(stopped ? 300 : 3000);
         }
-        if (terminated && killAfter.hasExpired()) {
-            process.kill();
-            break;
+        if (terminated && !killed && killAfter.hasExpired()) {
+            signalGroup(pid, SIGKILL);
+            killed = true;
         }
     }
     process.waitForFinished(-1);
-    bytes += process.readAllStandardOutput();
+    // What the tool started may have outlived it, having ignored the polite signal.
+    if (terminated || killed)
+        ::kill(-pid, SIGKILL);
+    keep(process.readAllStandardOutput());
 
     Result result;
+    if (overflow) {
+        result.status = tooMuchOutput;
+        return result;
+    }
     if (process.exitStatus() == QProcess::CrashExit)
         result.status = process.exitCode() != 0 ? process.exitCode() : (terminated ? 15 : 9);
     else
         result.status = process.exitCode();
+    // A tool that catches the polite signal may still exit with a code of its own: cut short all
+    // the same.
+    result.exited = process.exitStatus() == QProcess::NormalExit && !terminated && !killed;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(parts.join());
     result.out = decoder.hasError() ? QString() : text;
     return result;
+}
+
+}
+
+Result run(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd, double timeout,
+           const std::atomic<bool> *stop)
+{
+    return execute(tool, args, mergeErr, cwd, timeout, stop, false);
+}
+
+Result probe(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd,
+             double timeout, const std::atomic<bool> *stop)
+{
+    return execute(tool, args, mergeErr, cwd, timeout, stop, true);
+}
+
+void endProbes()
+{
+    s_probesEnded.store(true);
+}
+
+bool probesEnded()
+{
+    return s_probesEnded.load();
+}
+
+void resumeProbes()
+{
+    s_probesEnded.store(false);
 }
 
 }

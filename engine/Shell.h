@@ -9,10 +9,21 @@
 /// Runs developer tools directly (no shell, no search path) and collects their output.
 namespace Shell {
 
+/// The status of a run ended because its output went past `outputLimit`.
+constexpr int tooMuchOutput = -2;
+/// The most output a run keeps (64 MiB). The largest real outputs are far below it: `git status
+/// --porcelain=v2` of a repository with a hundred thousand changed files is about 16 MiB, a full
+/// `xcrun simctl list -j` and `gh run list --json` a few MiB at most.
+constexpr qint64 outputLimit = qint64(64) << 20;
+
 struct Result {
     int status = -1;   ///< exit code, signal number when killed, -1 when the tool could not start
-                       ///< (not an executable file, no such working folder)
-    QString out;       ///< UTF-8 output; empty when it was not valid UTF-8
+                       ///< (not an executable file, no such working folder, a probe after
+                       ///< endProbes), `tooMuchOutput` when it wrote more than `outputLimit`
+    QString out;       ///< UTF-8 output; empty when it was not valid UTF-8 or went past the limit
+    /// The tool ended by itself with an exit code, so `status` is its answer: false when it could
+    /// not start, was killed, or was ended by its time limit, a stop, a quit or its output.
+    bool exited = false;
 };
 
 /// Runs `tool` (an absolute path, resolved through the tool seam) with `args` passed one by one;
@@ -20,9 +31,24 @@ struct Result {
 /// `mergeErr` sends standard error into the output, otherwise it is discarded. A `timeout`
 /// above 0 terminates the tool after that many seconds (killed when it ignores that); so does
 /// raising `stop` (looked at a few times a second), for a scan that is being abandoned.
+/// The tool runs in a process group of its own, and whatever ends it early ends the whole group,
+/// so helpers it started do not outlive it. Output past `outputLimit` ends it too.
 Result run(const QString &tool, const QStringList &args, bool mergeErr = false,
            const std::optional<QString> &cwd = std::nullopt, double timeout = 0,
            const std::atomic<bool> *stop = nullptr);
+
+/// As `run`, for a tool that only reads (git's answers, Docker's and the simulators' status, the
+/// process list): ended at once, helpers and all, when the application quits (`endProbes`), and
+/// refused after that. Runs that change something (a worktree removed, a simulator erased) use
+/// `run`, which a quit never cuts short.
+Result probe(const QString &tool, const QStringList &args, bool mergeErr = false,
+             const std::optional<QString> &cwd = std::nullopt, double timeout = 0,
+             const std::atomic<bool> *stop = nullptr);
+/// The application is on its way out: running probes are killed, new ones refused. From any thread.
+void endProbes();
+bool probesEnded();
+/// Lets probes run again (tests, and processes that go on after a quit of their own).
+void resumeProbes();
 
 /// The tool seam: where `tool` (a default absolute path such as "/usr/bin/git") really lives.
 /// An in-process override wins; then, when TIDRA_TOOL_DIR is set and holds an executable of the

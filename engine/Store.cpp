@@ -37,7 +37,7 @@ std::optional<QJsonDocument> load(const QString &name)
     return doc;
 }
 
-bool keepAside(const QString &path)
+std::optional<QString> keepAside(const QString &path)
 {
     const QString stamp = Clock::now().toUTC().toString(u"yyyyMMdd-HHmmss"_s);
     const QString stem = path.endsWith(u".json"_s) ? path.chopped(5) : path;
@@ -46,9 +46,11 @@ bool keepAside(const QString &path)
         const QString target = (n == 1 ? base : base + u'-' + QString::number(n)) + u".json"_s;
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        return QFile::rename(path, target);
+        if (!QFile::rename(path, target))
+            return std::nullopt;
+        return target;
     }
-    return false;
+    return std::nullopt;
 }
 
 }

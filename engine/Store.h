@@ -15,6 +15,6 @@ std::optional<QJsonDocument> load(const QString &name);
 QString path(const QString &name);
 /// Moves the file at `path` ("<base>.json", anywhere) that could not be read out of the way of
 /// the next save, as "<base>.unreadable-<UTC time>.json" beside it (a number added when that is
-/// taken); false when it could not be moved.
-bool keepAside(const QString &path);
+/// taken). Gives the file it was moved to; nothing when it could not be moved.
+std::optional<QString> keepAside(const QString &path);
 }

@@ -51,27 +51,50 @@ struct State {
     int uncommitted = 0;
     bool merged = false;
     qint64 unpushed = 0;
+    bool unread = false;   // git did not answer (its time limit, its output): never offered
 };
 
+
+// The commits only this worktree holds, or unread when git did not count them.
+void countUnpushed(const ScanRun &run, const QString &worktree, State &s)
+{
+    if (const std::optional<qint64> count = Git::unpushedCount(worktree, s.branchText == u"HEAD"_s, run.stopFlag()))
+        s.unpushed = *count;
+    else
+        s.unread = true;
+}
 
 // Asks git one question at a time, as the rules name the commands: for folders that git's own
 // listing did not name, and for answers that the one status run could not give. Only a folder
 // that passed git's own test (`linked`) can be a valid worktree; another still shows what git
-// answers there.
-State stateAsked(const ScanRun &run, const QString &worktree, const std::optional<QString> &branch, bool linked)
+// answers there. `statusFailed`: that run was made and failed, which a second status would only
+// repeat.
+State stateAsked(const ScanRun &run, const QString &worktree, const std::optional<QString> &branch, bool linked,
+                 bool statusFailed)
 {
     const std::atomic<bool> *stop = run.stopFlag();
     const Shell::Result head = Git::run(worktree, {u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}, stop);
     State s;
     s.valid = linked && head.status == 0;
+    s.unread = !head.exited && head.status != -1;   // git ran, and was cut short
     s.branchText = head.out.trimmed();
-    const QString status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}, stop).out;
-    s.uncommitted = int(status.split(u'\n', Qt::SkipEmptyParts).size());
-    if (s.valid) {
-        if (branch && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop).status == 0)
+    if (s.valid && statusFailed) {
+        s.unread = true;
+        return s;
+    }
+    const Shell::Result status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}, stop);
+    s.uncommitted = int(status.out.split(u'\n', Qt::SkipEmptyParts).size());
+    if (s.valid && status.status != 0)
+        s.unread = true;   // no status, no way to tell what would be lost
+    if (s.valid && !s.unread) {
+        const Shell::Result ancestor = branch
+            ? Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop) : Shell::Result();
+        if (branch && ancestor.status == 0)
             s.merged = true;
+        else if (branch && !ancestor.exited)
+            s.unread = true;
         else
-            s.unpushed = Git::unpushedCount(worktree, s.branchText == u"HEAD"_s, stop);
+            countUnpushed(run, worktree, s);
     }
     return s;
 }
@@ -81,7 +104,9 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, 
 {
     QString text;
     Safety safety = Safety::Locked;
-    if (!s.valid) {
+    if (s.unread) {
+        text = u"Status git tak dapat dibaca"_s;
+    } else if (!s.valid) {
         text = u"Bukan worktree git yang sah"_s;
     } else if (s.uncommitted > 0) {
         text = QString::number(s.uncommitted) + u" fail belum commit"_s;
@@ -167,10 +192,13 @@ std::optional<State> stateFromStatus(const ScanRun &run, const Found &f)
     if (f.status.head == u"(detached)"_s) {
         s.branchText = u"HEAD"_s;
         // The commits that only this HEAD holds, unless the default branch holds them all.
-        s.merged = base
-            && Git::run(f.shown, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}, run.stopFlag()).status == 0;
-        if (!s.merged)
-            s.unpushed = Git::unpushedCount(f.shown, true, run.stopFlag());
+        if (base) {
+            const Shell::Result r = Git::run(f.shown, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}, run.stopFlag());
+            s.merged = r.status == 0;
+            s.unread = !r.exited;
+        }
+        if (!s.merged && !s.unread)
+            countUnpushed(run, f.shown, s);
         return s;
     }
     const QString ref = u"refs/heads/"_s + f.status.head;
@@ -226,7 +254,9 @@ QList<CleanItem> worktrees(const ScanRun &run)
             if (f->listed && !f->linked)
                 return;
             const std::optional<State> fromStatus = stateFromStatus(run, *f);
-            f->state = fromStatus ? *fromStatus : stateAsked(run, f->shown, f->repo->merged.base, f->linked);
+            f->state = fromStatus ? *fromStatus
+                                  : stateAsked(run, f->shown, f->repo->merged.base, f->linked,
+                                               f->listed && f->status.status != 0);
         });
     };
     auto askStatus = [&](Found *f) {   // with `lock` held

@@ -48,7 +48,7 @@ std::optional<CIStatus> ci(const QString &repo)
     // Only the Homebrew client is asked; one installed elsewhere leaves every app without CI.
     if (!Shell::exists(s_gh))
         return std::nullopt;
-    const Shell::Result r = Shell::run(s_gh,
+    const Shell::Result r = Shell::probe(s_gh,
                                        {u"run"_s, u"list"_s, u"--limit"_s, u"1"_s, u"--json"_s,
                                         u"status,conclusion,displayTitle,createdAt"_s},
                                        false, repo, 25);
@@ -87,7 +87,7 @@ DockerInfo docker()
 #endif
     if (tool.isEmpty())
         return {};
-    const Shell::Result r = Shell::run(tool, {u"ps"_s, u"-a"_s, u"--format"_s, u"{{.Status}}"_s}, false, std::nullopt, 6);
+    const Shell::Result r = Shell::probe(tool, {u"ps"_s, u"-a"_s, u"--format"_s, u"{{.Status}}"_s}, false, std::nullopt, 6);
     if (r.status != 0)
         return {true, false, 0, 0};
     return {true, true, countLines(r.out, [](const QString &) { return true; }),
@@ -96,7 +96,7 @@ DockerInfo docker()
 
 qint64 bootedSims()
 {
-    const Shell::Result r = Shell::run(u"/usr/bin/xcrun"_s, {u"simctl"_s, u"list"_s, u"devices"_s, u"booted"_s},
+    const Shell::Result r = Shell::probe(u"/usr/bin/xcrun"_s, {u"simctl"_s, u"list"_s, u"devices"_s, u"booted"_s},
                                        false, std::nullopt, 10);
     return countLines(r.out, [](const QString &line) { return line.contains(u"(Booted)"_s); });
 }
@@ -114,7 +114,7 @@ QStringList avds()
 
 qint64 emulatorsRunning()
 {
-    const Shell::Result r = Shell::run(u"/bin/ps"_s, {u"-axo"_s, u"command="_s});
+    const Shell::Result r = Shell::probe(u"/bin/ps"_s, {u"-axo"_s, u"command="_s});
     return countLines(r.out, [](const QString &line) {
         return line.contains(u"qemu-system"_s) && line.contains(u"-avd"_s);
     });

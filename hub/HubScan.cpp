@@ -57,15 +57,25 @@ WorktreeInfo inspect(const Candidate &candidate, const std::optional<QString> &m
 
     const Shell::Result status = Git::run(path, {u"status"_s, u"--porcelain"_s});
     w.dirty = status.out.split(u'\n', Qt::SkipEmptyParts).size();
+    // A status git could not give (in time, within bounds) says nothing of what removing it
+    // would lose: such a worktree is never offered.
+    if (status.status != 0)
+        w.valid = false;
 
     if (!w.valid)
         return w;
-    if (mainBranch
-        && Git::run(path, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *mainBranch}).status == 0) {
+    const Shell::Result ancestor = mainBranch
+        ? Git::run(path, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *mainBranch}) : Shell::Result();
+    std::optional<qint64> unpushed = 0;
+    if (mainBranch && ancestor.status == 0)
         w.merged = true;
-    } else {
-        w.unpushed = Git::unpushedCount(path, detached);
+    else
+        unpushed = mainBranch && !ancestor.exited ? std::nullopt : Git::unpushedCount(path, detached);
+    if (!unpushed) {
+        w.valid = false;
+        return w;
     }
+    w.unpushed = *unpushed;
     const Shell::Result log = Git::run(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
     w.lastCommit = HubText::epochDate(log.out.trimmed());
     return w;

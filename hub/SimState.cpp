@@ -26,6 +26,12 @@ Shell::Result simctl(const QStringList &args, double timeout)
     return Shell::run(s_xcrun, QStringList{u"simctl"_s} + args, true, std::nullopt, timeout);
 }
 
+/// A listing: ended at once when the application quits, unlike an erase or a delete.
+Shell::Result simctlList(const QStringList &args)
+{
+    return Shell::probe(s_xcrun, QStringList{u"simctl"_s} + args, true, std::nullopt, 40);
+}
+
 /// What a failed run says: its own words, or a plain reason when it printed nothing.
 QString failureText(const Shell::Result &result)
 {
@@ -156,8 +162,8 @@ SimState::Listing SimState::readListing(const QHash<QString, qint64> &previous)
 {
     Listing listing;
     // Exit statuses are not looked at: a failed listing prints nothing that parses.
-    const Shell::Result devices = simctl({u"list"_s, u"devices"_s, u"-j"_s}, 40);
-    const Shell::Result names = simctl({u"list"_s, u"runtimes"_s, u"-j"_s}, 40);
+    const Shell::Result devices = simctlList({u"list"_s, u"devices"_s, u"-j"_s});
+    const Shell::Result names = simctlList({u"list"_s, u"runtimes"_s, u"-j"_s});
     listing.toolMissing = devices.status == -1;
     listing.devices = SimScan::parseDevices(devices.out, SimScan::parseRuntimeNames(names.out));
 
@@ -176,7 +182,7 @@ SimState::Listing SimState::readListing(const QHash<QString, qint64> &previous)
             d.size = *it;
     }
 
-    const Shell::Result images = simctl({u"runtime"_s, u"list"_s, u"-j"_s}, 40);
+    const Shell::Result images = simctlList({u"runtime"_s, u"list"_s, u"-j"_s});
     listing.runtimes = SimScan::parseRuntimes(images.out, listing.devices);
     return listing;
 }

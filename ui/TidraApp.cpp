@@ -7,16 +7,21 @@
 #include "app/QuitSignals.h"
 #include "app/Updater.h"
 #include "engine/Lang.h"
+#include "engine/Prefs.h"
+#include "engine/Shell.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/kit/Icons.h"
 #include "ui/kit/Palette.h"
+#include "ui/kit/Tr.h"
 #include "ui/tray/TrayPanel.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,8 +67,10 @@ TidraApp::TidraApp(const QStringList &args, const PageEnv &env, bool trayAvailab
     QGuiApplication::setQuitOnLastWindowClosed(!trayAvailable);
     connect(m_window.get(), &MainWindow::contentShown, this, &TidraApp::launch);
     qApp->installEventFilter(this);
-    // A download would keep the process alive for its time limit after the window has gone.
+    // A download would keep the process alive for its time limit after the window has gone; so
+    // would a tool that hangs, while the states wait for their probes to end.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Updater::stopDownloads);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Shell::endProbes);
 }
 
 TidraApp::~TidraApp() = default;
@@ -107,6 +114,8 @@ void TidraApp::openWindow()
 
 void TidraApp::launch()
 {
+    if (!std::exchange(m_launched, true))
+        noticeUnreadableSettings();
     m_env.hub.loadWorktrees();
     m_env.hub.loadApps();
     m_env.hub.refreshLive();
@@ -120,6 +129,33 @@ void TidraApp::launch()
         m_env.state.scan(true);
     if (what.startMonitor)
         m_env.monitor.start();
+}
+
+void TidraApp::noticeUnreadableSettings()
+{
+    // The never-touch list went with the rest: a folder the user excluded would be offered again.
+    // Said once, before any cleaning, with where the old file is kept so it can be put back.
+    SettingsStore &store = Prefs::defaults();
+    store.keepAsideNow();
+    const std::optional<QString> kept = store.unreadableFile();
+    if (!kept)
+        return;
+    const QString text = *kept != store.file()
+        ? u"Fail tetapan tak dapat dibaca, jadi ia diketepikan sebagai "_s + *kept
+            + u". Senarai Jangan sentuh kosong sekarang: pulihkan fail itu sebelum clean."_s
+        : u"Fail tetapan "_s + *kept
+            + u" tak dapat dibaca dan tak dapat diketepikan. Senarai Jangan sentuh kosong sekarang: betulkan fail itu sebelum clean."_s;
+    // The platform shows alert titles as given, so the title is translated here.
+    const QString title = Tr::text(u"Tetapan tak dapat dibaca"_s);
+    auto *notice = new QMessageBox(m_window.get());
+    notice->setObjectName(u"settingsNotice"_s);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setIcon(QMessageBox::Warning);
+    notice->setWindowTitle(title);
+    notice->setText(title);
+    notice->setInformativeText(Tr::text(text));
+    notice->addButton(Tr::text(u"OK"_s), QMessageBox::AcceptRole);
+    notice->open();
 }
 
 int TidraApp::run(int &argc, char **argv)
@@ -147,5 +183,10 @@ int TidraApp::run(int &argc, char **argv)
 
     TidraApp tidra(args, env, QSystemTrayIcon::isSystemTrayAvailable());
     tidra.openWindow();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Work on the global pool (an update's download) ends here, while the application object
+    // lives: once its destructor begins, no thread's events are delivered any more, so a download
+    // whose abort had not yet arrived would never end, and the destructor waits for the pool.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }

@@ -57,6 +57,7 @@ public:
     void openWindow();
     /// The launch work: hub loads and live status, then the tour or the rescan rule and the
     /// monitor. Runs each time the window's content comes on screen; each step guards itself.
+    /// The first time, when the settings could not be read, it sets them aside and says so.
     void launch();
     /// True once a quit has been asked for during a clean-up, until the application ends.
     bool quitPending() const { return m_quitPending; }
@@ -65,15 +66,17 @@ protected:
     /// Every way of quitting (the panel's and the tray menu's "Keluar", closing the last window
     /// without a tray, the desktop ending the session, a quit signal through QuitSignals) reaches
     /// the application as one Quit event; during a clean-up it is held back until the item in
-    /// hand is done and recorded. Once it goes through, running downloads end.
+    /// hand is done and recorded. Once it goes through, running downloads and probes end.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void finishCleanThenQuit();
+    void noticeUnreadableSettings();
 
     QStringList m_args;
     PageEnv m_env;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<TrayPanel> m_tray;
     bool m_quitPending = false;
+    bool m_launched = false;
 };

@@ -5,6 +5,9 @@
 #include "app/TerminalScan.h"
 #include "engine/ByteFormat.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -46,6 +49,8 @@ private slots:
     void report();
     void checkLine_data();
     void checkLine();
+    void unreadableSettingsSaid_data();
+    void unreadableSettingsSaid();
 
 private:
     qint64 du(const QString &relative) const;
@@ -194,6 +199,40 @@ void TerminalScanTest::report()
                                     + formatBytes(after) + u", 2 item dibuang daripada senarai"_s);
     QCOMPARE(lines.value(at++), u"Semakan: tiada laluan pendua, 0 item bertindih"_s);
     QCOMPARE(lines.mid(at), QStringList{QString()});   // every line ends with a newline, nothing follows
+}
+
+void TerminalScanTest::unreadableSettingsSaid_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("line");   // {1}: the settings file
+    QTest::newRow("malay") << QStringList{} << u"Tetapan dalam {1} tak dapat dibaca: senarai Jangan sentuh tak digunakan dalam imbasan ini."_s;
+    QTest::newRow("english") << QStringList{u"--lang"_s, u"en"_s}
+                             << u"The settings in {1} could not be read: the Do not touch list is not applied in this scan."_s;
+}
+
+// A settings file that does not read: the scan goes on without the never-touch list and says so
+// in one line on standard error, leaving the file where it is.
+void TerminalScanTest::unreadableSettingsSaid()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, line);
+    TempHome home;
+    const QByteArray cut = "{\n    \"tidra.exclusions\": [\n        \"/home/ana/keep\"";
+    home.write(u".config/Tidra/settings.json"_s, cut);
+    const QString file = home(u".config/Tidra/settings.json"_s);
+
+    QProcess tidra;
+    tidra.start(qEnvironmentVariable("TIDRA_BINARY"), QStringList{u"--scan"_s} + options);
+    QVERIFY(tidra.waitForFinished(300000));
+    QCOMPARE(tidra.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(tidra.readAllStandardError()).split(u'\n').filter(file);
+    QCOMPARE(said, QStringList{line.replace(u"{1}"_s, file)});
+    QVERIFY(!QString::fromUtf8(tidra.readAllStandardOutput()).contains(file));
+
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), cut);
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files), QStringList{u"settings.json"_s});
 }
 
 void TerminalScanTest::checkLine_data()

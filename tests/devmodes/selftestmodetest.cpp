@@ -59,10 +59,12 @@ private slots:
     {
         ModeHome home;
         home.plantUserFiles();
-        // git notes the repository of every call and takes its time, so the two runs overlap.
+        // git notes the folder every call names (after -C) and takes its time, so the two runs
+        // overlap.
         const QString log = home(u"git.log"_s);
         ModeHome::script(home.tools(), u"git"_s,
-                         "printf '%s\\n' \"$2\" >> '" + log.toUtf8() + "'\n/bin/sleep 0.2\nexec /usr/bin/git \"$@\"\n");
+                         "prev=\nfor a in \"$@\"; do [ \"$prev\" = -C ] && printf '%s\\n' \"$a\" >> '" + log.toUtf8()
+                             + "'; prev=$a; done\n/bin/sleep 0.2\nexec /usr/bin/git \"$@\"\n");
         const QMap<QString, QByteArray> before = home.userFiles();
 
         std::unique_ptr<QProcess> first = home.start({u"--selftest"_s});

@@ -1,11 +1,16 @@
 #include "Descriptors.h"
+#include "ProcessGroups.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "engine/Shell.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,6 +24,10 @@ private slots:
     void timeLimit();
     void defaultLimitAndStubbornTools();
     void largeOutput();
+    void endingEndsTheWholeGroup_data();
+    void endingEndsTheWholeGroup();
+    void outputWithoutEndIsCutOff();
+    void quitEndsProbesOnly();
     void workingFolder();
     void failedStartsKeepNoDescriptors_data();
     void failedStartsKeepNoDescriptors();
@@ -97,6 +106,96 @@ void ShellTest::largeOutput()
     const Shell::Result r = Shell::run(u"/bin/sh"_s, {u"-c"_s, u"head -c 5000000 /dev/zero | tr '\\0' a"_s});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out.size(), 5000000);
+}
+
+namespace {
+// A tool that starts a helper of its own and never ends; its own pid and its helper's are written
+// to the file named by its first argument once it runs.
+QString hangingTool(const TempHome &home, bool ignoresTerm)
+{
+    return fakeTool(home(u"bin"_s), u"/usr/bin/hang"_s,
+                    QByteArray(ignoresTerm ? "trap '' TERM\n" : "")
+                        + "sleep 300 &\necho $$ $! > \"$1\"\nwhile :; do sleep 0.1; done\n");
+}
+}
+
+void ShellTest::endingEndsTheWholeGroup_data()
+{
+    QTest::addColumn<double>("timeout");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("ignoresTerm");
+    QTest::addColumn<int>("status");
+    QTest::newRow("time limit") << 0.5 << false << false << 15;
+    QTest::newRow("time limit, TERM ignored") << 0.5 << false << true << 9;
+    QTest::newRow("stop") << 0.0 << true << false << 15;
+    QTest::newRow("stop, TERM ignored") << 0.0 << true << true << 9;
+}
+
+// However a tool is ended early, what it started goes with it.
+void ShellTest::endingEndsTheWholeGroup()
+{
+    QFETCH(double, timeout);
+    QFETCH(bool, stop);
+    QFETCH(bool, ignoresTerm);
+    QFETCH(int, status);
+    TempHome home;
+    const QString groupFile = home(u"group"_s);
+    hangingTool(home, ignoresTerm);
+    std::atomic<bool> stopFlag = false;
+    std::thread stopper([&] {
+        while (stop && pidsIn(groupFile).size() != 2)
+            QThread::msleep(20);
+        stopFlag = true;
+    });
+    const Shell::Result r = Shell::run(u"/usr/bin/hang"_s, {groupFile}, false, {}, timeout, stop ? &stopFlag : nullptr);
+    stopper.join();
+    QCOMPARE(r.status, status);
+    QVERIFY(!r.exited);
+    QCOMPARE(pidsIn(groupFile).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(stillRunning(groupFile), QList<qint64>(), 5000);
+}
+
+// Output is kept only up to a bound: a tool that writes without end is ended there, its run failed.
+void ShellTest::outputWithoutEndIsCutOff()
+{
+    TempHome home;
+    fakeTool(home(u"bin"_s), u"/usr/bin/flood"_s, "echo $$ > \"$1\"\nexec cat /dev/zero\n");
+    const Shell::Result r = Shell::run(u"/usr/bin/flood"_s, {home(u"group"_s)}, false, {}, 3);
+    QCOMPARE(r.status, Shell::tooMuchOutput);
+    QVERIFY(!r.exited);
+    QCOMPARE(r.out, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(stillRunning(home(u"group"_s)), QList<qint64>(), 5000);
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer keeps freed memory aside for a while, so only a plain build's figure tells.
+    const qint64 peak = peakResidentBytes();
+    QVERIFY2(peak < 300'000'000, qPrintable(QString::number(peak)));
+#endif
+}
+
+// Quitting kills running probes at once, helpers and all, even one that ignores the polite signal,
+// and refuses new ones; a run that changes something is left to finish.
+void ShellTest::quitEndsProbesOnly()
+{
+    TempHome home;
+    hangingTool(home, true);
+    fakeTool(home(u"bin"_s), u"/usr/bin/change"_s, "sleep 1\necho done\n");
+    Shell::Result probe, change;
+    std::thread probing([&] { probe = Shell::probe(u"/usr/bin/hang"_s, {home(u"group"_s)}, false, {}, 20); });
+    std::thread changing([&] { change = Shell::run(u"/usr/bin/change"_s, {}); });
+    QTRY_COMPARE(pidsIn(home(u"group"_s)).size(), 2);
+    QElapsedTimer clock;
+    clock.start();
+    Shell::endProbes();
+    probing.join();
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));   // not its 20 s
+    QCOMPARE(probe.status, 9);
+    QTRY_COMPARE_WITH_TIMEOUT(stillRunning(home(u"group"_s)), QList<qint64>(), 5000);
+    changing.join();
+    QCOMPARE(change.status, 0);
+    QCOMPARE(change.out, u"done\n"_s);
+
+    QCOMPARE(Shell::probe(u"/bin/echo"_s, {u"x"_s}).status, -1);
+    QCOMPARE(Shell::run(u"/bin/echo"_s, {u"x"_s}).out, u"x\n"_s);
 }
 
 void ShellTest::workingFolder()

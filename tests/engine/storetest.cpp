@@ -205,8 +205,10 @@ void StoreTest::unreadableSettingsKeptAside()
     QVERIFY(current.open(QIODevice::ReadOnly));
     QCOMPARE(current.readAll(), content);   // reading alone changes nothing
     current.close();
+    QCOMPARE(store.unreadableFile(), file);
 
     store.setDate(u"tidra.lastUpdateCheck"_s, Clock::now());
+    QCOMPARE(store.unreadableFile(), aside);   // where the start's notice points
     QFile kept(aside);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     const QByteArray keptBytes = kept.readAll();
@@ -225,6 +227,7 @@ void StoreTest::unreadableSettingsKeptAside()
     QVERIFY(reread.dateValue(u"tidra.lastUpdateCheck"_s));
     QCOMPARE(QDir(QFileInfo(file).path()).entryList({u"settings.unreadable-*"_s}, QDir::Files | QDir::Hidden),
              QStringList{QFileInfo(aside).fileName()});
+    QCOMPARE(reread.unreadableFile(), std::nullopt);
 }
 
 void StoreTest::changesAnnouncedOnTheGuiThread()

@@ -1,4 +1,5 @@
 #include "GitFixture.h"
+#include "HostileRepo.h"
 #include "TempHome.h"
 #include "TestMain.h"
 #include "WorktreeReference.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +73,8 @@ private slots:
     void detachedAndLocked();
     void notRepositories();
     void gitMissing();
+    void configRunsNoCommand();
+    void gitThatDoesNotAnswerIsNotOffered();
     void sizesKeptSixHours();
     void homeThroughLink();
     void forgedRecords();
@@ -315,6 +319,47 @@ void WorktreeScannerTest::gitMissing()
     QCOMPARE(items.first().name, u"agent"_s);
     QCOMPARE(items.first().detail, u"proj"_s + Dot + Dot + u"Bukan worktree git yang sah"_s);
     QCOMPARE(items.first().safety, Safety::Locked);
+}
+
+// A repository's own configuration runs no command in a scan, in the window's category and in
+// `tidra --scan --all` alike, and git's answer is right all the same.
+void WorktreeScannerTest::configRunsNoCommand()
+{
+    TempHome home;
+    GitFixture fixture(home);
+    const QString marks = plantHostileRepo(home, fixture);
+    QVERIFY(!marks.isEmpty());
+
+    const QList<CleanItem> items = Scanner::worktrees();
+    QVERIFY2(commandsRun(marks).isEmpty(), qPrintable(commandsRun(marks).join(u", "_s)));
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().detail, u"trap"_s + Dot + u"feat"_s + Dot + u"Dah merge, bersih"_s);
+
+    QProcess tidra;
+    tidra.start(qEnvironmentVariable("TIDRA_BINARY"), {u"--scan"_s, u"--all"_s});
+    QVERIFY(tidra.waitForFinished(300'000));
+    QCOMPARE(tidra.exitCode(), 0);
+    QVERIFY2(commandsRun(marks).isEmpty(), qPrintable(commandsRun(marks).join(u", "_s)));
+    QVERIFY(tidra.readAllStandardOutput().contains("\ttrap-wt\ttrap \u00B7 feat \u00B7 Dah merge, bersih\n"));
+}
+
+// A worktree git cannot answer for within the time limit is never offered: locked, its row saying
+// why, while the others are read as usual. Its status never ends: git's ignore rules there are a
+// FIFO no one writes to.
+void WorktreeScannerTest::gitThatDoesNotAnswerIsNotOffered()
+{
+    TempHome home;
+    newRepo(home, u"proj"_s);
+    git(home(u"proj"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"stuck"_s, home(u"proj-stuck"_s)});
+    git(home(u"proj"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"fine"_s, home(u"proj-fine"_s)});
+    QCOMPARE(runTool(u"/usr/bin/mkfifo"_s, {home(u"proj-stuck/.gitignore"_s)}), 0);
+    Git::setTimeLimit(1);
+
+    const QHash<QString, Row> rows = byName(Scanner::worktrees());
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[u"proj-fine"_s].detail, u"proj"_s + Dot + u"fine"_s + Dot + u"Dah merge, bersih"_s);
+    QCOMPARE(rows[u"proj-stuck"_s].detail, u"proj"_s + Dot + u"stuck"_s + Dot + u"Status git tak dapat dibaca"_s);
+    QCOMPARE(rows[u"proj-stuck"_s].safety, Safety::Locked);
 }
 
 void WorktreeScannerTest::sizesKeptSixHours()

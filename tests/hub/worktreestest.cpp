@@ -1,13 +1,17 @@
 #include "GitFixture.h"
+#include "HostileRepo.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
+#include "engine/Git.h"
 #include "engine/Paths.h"
 #include "engine/Shell.h"
 #include "hub/HubScan.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -145,7 +149,9 @@ private slots:
         QVERIFY(!runs.isEmpty());
         for (const QString &run : runs) {
             QCOMPARE(run.section(u'|', 0, 0), QDir::currentPath());
-            QVERIFY2(run.section(u'|', 1).startsWith(u"-C "_s + home.path() + u'/'), qPrintable(run));
+            // After git's own options only: the lock-free read first, then the guards.
+            const QRegularExpression form(u"^--no-optional-locks (-c \\S+ )*-C "_s + QRegularExpression::escape(home.path()) + u'/');
+            QVERIFY2(form.match(run.section(u'|', 1)).hasMatch(), qPrintable(run));
         }
     }
 
@@ -263,6 +269,67 @@ private slots:
     {
         TempHome home({u"plain/"_s, u"file"_s});
         QVERIFY(HubScan::worktrees().isEmpty());
+    }
+
+    // A repository's own configuration runs no command during discovery, the app search included
+    // (its git facts run rev-parse, log and config), and git's answers are right all the same.
+    void discoveryRunsNoCommandOfTheRepository()
+    {
+        TempHome home;
+        GitFixture git(home);
+        const QString marks = plantHostileRepo(home, git);
+        QVERIFY(!marks.isEmpty());
+        const QMap<QString, WorktreeInfo> wt = byPath(home, HubScan::worktrees());
+        const QList<BuildApp> apps = HubScan::apps();
+        QVERIFY2(commandsRun(marks).isEmpty(), qPrintable(commandsRun(marks).join(u", "_s)));
+        QCOMPARE(wt.keys(), QStringList{u"trap-wt"_s});
+        QCOMPARE(state(wt.value(u"trap-wt"_s)), u"feat 1 0 0 1"_s);
+        QCOMPARE(apps.size(), 1);
+        QCOMPARE(apps.first().branch, u"main"_s);
+        QCOMPARE(apps.first().lastCommit, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+    }
+
+    // Looking never rewrites a repository's index, even one whose recorded file times are stale.
+    void discoveryLeavesTheIndexAlone()
+    {
+        TempHome home;
+        GitFixture git(home);
+        git.init(u"app"_s);
+        git.commit(u"app"_s, u"a.txt"_s);
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"wt"_s, home(u"app-wt"_s)});
+        QVERIFY(git.ok());
+        home.touch(u"app-wt/a.txt"_s, QDateTime::currentDateTimeUtc().addDays(-1));
+        const QString index = home(u"app/.git/worktrees/app-wt/index"_s);
+        home.touch(u"app/.git/worktrees/app-wt/index"_s, QDateTime::currentDateTimeUtc().addDays(-2));
+        auto read = [](const QString &file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = read(index);
+        const QDateTime changed = QFileInfo(index).lastModified();
+
+        QCOMPARE(byPath(home, HubScan::worktrees()).keys(), QStringList{u"app-wt"_s});
+        QCOMPARE(QFileInfo(index).lastModified(), changed);
+        QCOMPARE(read(index), before);
+    }
+
+    // A worktree git cannot answer for within the time limit (a FIFO where git reads its ignore
+    // rules: the read never ends) is not valid, so never offered.
+    void gitThatDoesNotAnswerIsNotOffered()
+    {
+        TempHome home;
+        GitFixture git(home);
+        git.init(u"app"_s);
+        git.commit(u"app"_s, u"a.txt"_s);
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"stuck"_s, home(u"app-stuck"_s)});
+        git(u"app"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"fine"_s, home(u"app-fine"_s)});
+        QVERIFY(git.ok());
+        QCOMPARE(runTool(u"/usr/bin/mkfifo"_s, {home(u"app-stuck/.gitignore"_s)}), 0);
+        Git::setTimeLimit(1);
+        const QMap<QString, WorktreeInfo> wt = byPath(home, HubScan::worktrees());
+        QCOMPARE(wt.keys(), (QStringList{u"app-fine"_s, u"app-stuck"_s}));
+        QCOMPARE(state(wt.value(u"app-fine"_s)), u"fine 1 0 0 1"_s);
+        QVERIFY(!wt.value(u"app-stuck"_s).valid);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
 #include "engine/SettingsStore.h"
+#include "engine/Git.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
 
@@ -132,6 +133,8 @@ void TestSeal::reset()
     DiskUsage::setTestHooks({});
     Shell::clearOverrides();
     Shell::setDefaultTimeout(0);
+    Shell::resumeProbes();
+    Git::setTimeLimit(0);
     PathGuard::setScratchFolder(std::nullopt);
     PathGuard::forgetFound();
     {

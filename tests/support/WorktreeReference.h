@@ -26,14 +26,20 @@ inline QString worktreeDetailAskedOneByOne(const QString &repo, const QString &w
     }
     const bool valid = linked && head.status == 0;
     const QString branch = head.out.trimmed();
-    const qsizetype changed = Git::run(worktree, {u"status"_s, u"--porcelain"_s}).out.split(u'\n', Qt::SkipEmptyParts).size();
+    const Shell::Result status = Git::run(worktree, {u"status"_s, u"--porcelain"_s});
+    const qsizetype changed = status.out.split(u'\n', Qt::SkipEmptyParts).size();
+    bool unread = (!head.exited && head.status != -1) || (valid && status.status != 0);
     bool merged = false;
     qint64 unpushed = 0;
-    if (valid && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0)
+    if (valid && !unread && base && Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}).status == 0)
         merged = true;
-    else if (valid)
-        unpushed = Git::unpushedCount(worktree, branch == u"HEAD"_s);
-    const QString text = !valid ? u"Bukan worktree git yang sah"_s
+    else if (valid && !unread) {
+        const std::optional<qint64> count = Git::unpushedCount(worktree, branch == u"HEAD"_s);
+        unread = !count;
+        unpushed = count.value_or(0);
+    }
+    const QString text = unread ? u"Status git tak dapat dibaca"_s
+        : !valid                ? u"Bukan worktree git yang sah"_s
         : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
         : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
         : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -185,8 +186,8 @@ void LaunchTest::trayKeepsTheApplication()
     QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
 }
 
-// The user's settings file cut short: the window starts on an empty store, and the update check
-// that records its time right after the start (no user action) sets the file aside first.
+// The user's settings file cut short: the window starts on an empty store, sets the file aside
+// and says so once, naming where it went, before the update check records its time in a new file.
 void LaunchTest::unreadableSettingsSurviveTheStart()
 {
     States s;
@@ -204,6 +205,16 @@ void LaunchTest::unreadableSettingsSurviveTheStart()
     const QDir folder(s.home(u".config/Tidra"_s));
     const QStringList aside = folder.entryList({u"settings.unreadable-*.json"_s}, QDir::Files);
     QCOMPARE(aside.size(), 1);
+    auto notices = [&] { return app.window().findChildren<QMessageBox *>(u"settingsNotice"_s); };
+    QCOMPARE(notices().size(), 1);
+    QVERIFY(notices().first()->isVisible());
+    QVERIFY2(notices().first()->informativeText().contains(folder.filePath(aside.first())),
+             qPrintable(notices().first()->informativeText()));
+    notices().first()->accept();
+    QTRY_COMPARE(notices().size(), 0);
+    reopen(app);   // the launch work runs again: once said is enough
+    QCOMPARE(notices().size(), 0);
+
     QFile kept(folder.filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     const QByteArray keptBytes = kept.readAll();

@@ -2,6 +2,7 @@
 // and quitting ends a running update download at once. The program runs the window application
 // itself as a child (see `child`), so that how the process ends can be seen from outside.
 #include "HttpStub.h"
+#include "ProcessGroups.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -12,11 +13,13 @@
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
 #include "engine/ScanSnapshot.h"
+#include "engine/Shell.h"
 #include "ui/TidraApp.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -47,6 +50,7 @@ void say(const char *line)
 ///   clean    cleans the last scan's items, each removal slowed down
 ///   hold     cleans them, the first removal never ending by itself
 ///   install  finds a release on the settings page and installs it
+///   idle     does nothing (the launch's probes run as usual)
 int child(int argc, char **argv)
 {
     // Only ever in the scratch home of the test that started it.
@@ -73,7 +77,7 @@ int child(int argc, char **argv)
         Updater::setInstallSteps(steps);
     }
     TidraApp::setShotHook([role, started = false](const QString &, const PageEnv &env) mutable {
-        if (std::exchange(started, true))
+        if (std::exchange(started, true) || role == u"idle"_s)
             return;
         if (role != u"install"_s) {
             env.state.clean(std::nullopt, false);
@@ -115,9 +119,11 @@ struct Child {
     }
     QString settingsFile() const { return home(u".config/Tidra/settings.json"_s); }
 
-    void start(const QString &role)
+    void start(const QString &role, const QList<QPair<QString, QString>> &extraEnv = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, value] : extraEnv)
+            env.insert(name, value);
         env.insert(u"TIDRA_TEST_CHILD"_s, home.path());
         env.insert(u"TMPDIR"_s, tmp.path());
         process.setProcessEnvironment(env);
@@ -189,6 +195,7 @@ private slots:
     void signalDuringCleanupKeepsItsRecord();
     void secondSignalEndsAtOnce();
     void quitEndsTheDownload();
+    void quitEndsHangingProbes();
 };
 
 void QuitTest::signalsQuitTheProgram_data()
@@ -295,6 +302,27 @@ void QuitTest::quitEndsTheDownload()
     QCOMPARE(files.requests.size(), 1);   // the package only, never its checksum
     QCOMPARE(QDir(c.tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+// Docker hangs, ignoring SIGTERM, with a helper of its own: the quit ends the live probe at once
+// instead of waiting out its time limit (6 s, then 3 s more to kill it), and nothing of it is left.
+void QuitTest::quitEndsHangingProbes()
+{
+    Child c;
+    const QString pids = c.home(u"docker.pids"_s);
+    const QString docker = fakeTool(c.home(u"tools"_s), u"/usr/local/bin/docker"_s,
+                                    "trap '' TERM\nsleep 300 &\necho $$ $! > '" + pids.toUtf8() + "'\nwhile :; do sleep 0.1; done\n");
+    Shell::clearOverrides();   // the child finds it through the seam's folder
+    c.start(u"idle"_s, {{u"TIDRA_TOOL_DIR"_s, QFileInfo(docker).path()}});
+    QTRY_COMPARE_WITH_TIMEOUT(pidsIn(pids).size(), 2, 60'000);
+    QElapsedTimer clock;
+    clock.start();
+    c.send(SIGTERM);
+    QVERIFY(c.ended(60'000));
+    QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(c.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(c.process.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(stillRunning(pids), QList<qint64>(), 5000);
 }
 
 TIDRA_TEST_MAIN_WITH_CHILD(QuitTest, child)
