@@ -127,8 +127,9 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash)
 
     case CleanAction::Worktree: {
         // No --force: git itself refuses a worktree with uncommitted or untracked files.
-        const Shell::Result r = Shell::run(u"/usr/bin/git"_s,
-                                           {u"-C"_s, item.action.repo, u"worktree"_s, u"remove"_s, item.path}, true);
+        const Shell::Result r = Git::removeWorktree(item.action.repo, item.path);
+        if (r.status == -1 && r.out.isEmpty())
+            return failed(item, u"git tak dapat dijalankan, tiada apa disentuh"_s);
         if (r.status != 0)
             return failed(item, r.out.trimmed());
         return std::nullopt;

@@ -125,7 +125,10 @@ Shell::Result run(const QString &folder, const QStringList &args, const std::ato
     if (!filters)
         return {};
     QStringList rest = args;
+    // Untracked files count whatever status.showUntrackedFiles says: a worktree holding some is
+    // not clean.
     rest.insert(command - args.cbegin() + 1, u"--ignore-submodules=dirty"_s);
+    rest.insert(command - args.cbegin() + 2, u"--untracked-files=normal"_s);
     return git(*filters + QStringList{u"-C"_s, folder} + rest, stop);
 }
 
@@ -288,6 +291,23 @@ std::optional<qint64> unpushedCount(const QString &worktree, bool detached, cons
     bool ok = false;
     const qint64 count = r.out.trimmed().toLongLong(&ok);
     return ok ? count : 0;
+}
+
+Shell::Result removeWorktree(const QString &repo, const QString &worktree)
+{
+    // git checks that the worktree is clean with a status of its own, run in it: the same guards
+    // as a read (`-c` reaches the git processes git starts), and untracked files shown whatever
+    // status.showUntrackedFiles says, or they would go with the folder unseen.
+    const std::optional<QStringList> filters = filterGuards(worktree, nullptr);
+    if (!filters)
+        return {};
+    // --no-optional-locks: that status need not rewrite the index of a worktree about to go, nor
+    // of one git keeps.
+    return Shell::run(u"/usr/bin/git"_s,
+                      QStringList{u"--no-optional-locks"_s} + s_guards + *filters
+                          + QStringList{u"-c"_s, u"status.showUntrackedFiles=normal"_s, u"-C"_s, repo, u"worktree"_s,
+                                        u"remove"_s, worktree},
+                      true);
 }
 
 }

@@ -80,4 +80,9 @@ Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop = nullp
 /// limit, a stop or a quit ended it), which leaves what is at risk unknown.
 std::optional<qint64> unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop = nullptr);
 
+/// Removes the linked worktree `worktree` of `repo` with `git worktree remove` (never forced: git
+/// refuses one holding changed or untracked files), error output merged, no time limit and never
+/// ended by a quit. The repository's configuration runs nothing of its own here either, and
+/// cannot hide untracked files from git's check. Status -1 when the guards could not be set up.
+Shell::Result removeWorktree(const QString &repo, const QString &worktree);
 }

@@ -49,6 +49,7 @@ const LangPair s_pairs[] = {
     {u"{1}: dikunci oleh git ({2}), tiada apa disentuh", u"{1}: locked by git ({2}); nothing was touched"},
     {u"{1}: dikunci oleh git, tiada apa disentuh", u"{1}: locked by git; nothing was touched"},
     {u"{1}: git tak dapat menjawab sama ada commit akan hilang, tiada apa disentuh", u"{1}: git could not tell whether commits would be lost; nothing was touched"},
+    {u"{1}: git tak dapat dijalankan, tiada apa disentuh", u"{1}: git could not be run; nothing was touched"},
     {u"{1}: 1 commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh", u"{1}: 1 commit of its detached HEAD is on no branch or remote; nothing was touched"},
     {u"{1}: {2} commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh", u"{1}: {2} commits of its detached HEAD are on no branch or remote; nothing was touched"},
     {u"{1}: sudah tiada", u"{1}: already gone"},

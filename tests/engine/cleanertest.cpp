@@ -2,6 +2,7 @@
 #include "TempHome.h"
 #include "TestMain.h"
 
+#include "engine/AppSupport.h"
 #include "engine/Cleaner.h"
 #include "engine/Exclusions.h"
 #include "engine/Paths.h"
@@ -107,6 +108,7 @@ private slots:
     void refusesForbiddenWorktrees();
     void checkedAgainWhenRemoved_data();
     void checkedAgainWhenRemoved();
+    void removalRunsNoCommandOfTheRepository();
     void oneRemovalOfAWorktreeAtATime();
 };
 
@@ -567,6 +569,11 @@ void CleanerTest::checkedAgainWhenRemoved_data()
     QTest::newRow("locked by git") << u"locked"_s << QString() << u"dikunci oleh git (on the backup disk)"_s + untouched;
     QTest::newRow("no longer listed by git") << u"unlisted"_s << QString()
                                              << u"git tak senaraikan laluan ini sebagai worktree repo ini"_s + untouched;
+    // A user who keeps untracked files out of `git status` must not lose them with the folder:
+    // git's own check before the removal reads that setting too.
+    QTest::newRow("untracked files the configuration hides")
+        << u"branch+hidden-untracked"_s << QString()
+        << u"fatal: '{wt}' contains modified or untracked files, use --force to delete it"_s;
     QTest::newRow("excluded worktree") << u"branch"_s << u"wt"_s << u"ditanda jangan sentuh"_s + untouched;
     QTest::newRow("plain folder") << u"plain"_s << QString() << QString();
     QTest::newRow("excluded folder") << u"plain"_s << u"plain"_s << u"ditanda jangan sentuh"_s + untouched;
@@ -584,8 +591,12 @@ void CleanerTest::checkedAgainWhenRemoved()
     git.init(u"repo"_s);
     git.commit(u"repo"_s, u"a.txt"_s);
     const QString wt = home(u"wt"_s);
-    if (state == u"branch"_s || state == u"locked"_s)
+    if (state.startsWith(u"branch"_s) || state == u"locked"_s)
         git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, wt});
+    if (state == u"branch+hidden-untracked"_s) {
+        git(u"repo"_s, {u"config"_s, u"status.showUntrackedFiles"_s, u"no"_s});
+        home.write(u"wt/notes.txt"_s, "not yet added");
+    }
     if (state.startsWith(u"detached"_s))
         git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, wt});
     if (state == u"locked"_s)
@@ -602,6 +613,7 @@ void CleanerTest::checkedAgainWhenRemoved()
     const QString path = isWorktree ? wt : home(state);
     const CleanItem target = item(u"wt"_s, path, isWorktree ? CleanAction::worktree(home(u"repo"_s), state.startsWith(u"detached"_s))
                                                             : CleanAction::del());
+    AppSupport::dir();   // the program's own folder, where a removal that ran drops size-cache entries
     const QByteArray before = checksum(home.path());
     const Cleaner::Outcome outcome = Cleaner::attempt(target, false);
     if (reason.isEmpty()) {
@@ -610,10 +622,35 @@ void CleanerTest::checkedAgainWhenRemoved()
         return;
     }
     QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
-    QCOMPARE(outcome.message, u"wt: "_s + reason);
+    QCOMPARE(outcome.message, u"wt: "_s + QString(reason).replace(u"{wt}"_s, wt));
     QVERIFY(checksum(home.path()) == before);
     if (!own.isEmpty())
         QCOMPARE(git(u"wt"_s, {u"rev-parse"_s, u"HEAD"_s}), own);   // still there, still reachable
+}
+
+// git checks a worktree with a status of its own before removing it: a repository's configuration
+// (an unpacked archive's) still runs nothing of its choosing there.
+void CleanerTest::removalRunsNoCommandOfTheRepository()
+{
+    TempHome home;
+    GitFixture git(home);
+    const QString marks = home(u"marks"_s);
+    QVERIFY(QDir().mkpath(marks));
+    auto command = [&](const QString &name) {
+        return fakeTool(home(u"bin"_s), u"/trap/"_s + name, "touch '" + (marks + u'/' + name).toUtf8() + "'\ncat\n");
+    };
+    git.init(u"repo"_s);
+    home.write(u"repo/.gitattributes"_s, "*.txt filter=scrub\n");
+    git.commit(u"repo"_s, u"a.txt"_s);
+    git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, home(u"wt"_s)});
+    git(u"repo"_s, {u"config"_s, u"core.fsmonitor"_s, command(u"fsmonitor"_s)});
+    git(u"repo"_s, {u"config"_s, u"filter.scrub.clean"_s, command(u"clean-filter"_s)});
+    QVERIFY(git.ok());
+    home.touch(u"wt/a.txt"_s, QDateTime::currentDateTimeUtc().addDays(-1));   // changed, as far as its time tells
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"wt"_s, home(u"wt"_s), CleanAction::worktree(home(u"repo"_s))), false);
+    QCOMPARE(QDir(marks).entryList(QDir::Files), QStringList());
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Done);
 }
 
 // Two removals of one worktree started at the same moment from two threads (the worktree page's

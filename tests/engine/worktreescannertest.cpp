@@ -96,6 +96,9 @@ void WorktreeScannerTest::statuses()
     const QString proj = home(u"proj"_s);
     git(proj, {u"branch"_s, u"old"_s});
     commit(home, u"proj"_s, u"second"_s);
+    // Untracked files count although the user keeps them out of `git status`: they would go with
+    // the folder.
+    git(proj, {u"config"_s, u"status.showUntrackedFiles"_s, u"no"_s});
 
     // Merged into main, though its upstream lags behind: merged wins, unpushed is not counted.
     git(proj, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"merged"_s, home(u"wt-merged"_s)});
