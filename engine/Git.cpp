@@ -69,12 +69,54 @@ Shell::Result git(const QStringList &args, const std::atomic<bool> *stop)
                         s_timeLimit.load(), stop);
 }
 
+// Whether the configuration files of the repository that `folder` is the working folder of could
+// name a filter driver: a driver needs a "filter" section, and another file comes in only through
+// an "include" (section names have no escapes, so the words stand as written, in any case). Most
+// repositories have neither, and asking git costs one more process per status. Anything not
+// recognised (no ".git" right in `folder`, a file that cannot be read) leaves the question to git.
+bool configMayNameFilters(const QString &folder)
+{
+    QString gitDir = folder + u"/.git"_s;
+    const QFileInfo dotGit(gitDir);
+    if (dotGit.isFile()) {
+        const std::optional<QByteArray> file = SmallFile::read(gitDir, recordLimit);
+        if (!file || !file->startsWith("gitdir: "))
+            return true;
+        gitDir = recordedPath(file->mid(8), folder);
+    } else if (!dotGit.isDir()) {
+        return true;
+    }
+    QString commonDir = gitDir;
+    if (QFileInfo::exists(gitDir + u"/commondir"_s)) {
+        const std::optional<QByteArray> common = SmallFile::read(gitDir + u"/commondir"_s, recordLimit);
+        if (!common)
+            return true;
+        commonDir = recordedPath(*common, gitDir);
+    }
+    for (const QString &dir : {gitDir, commonDir}) {
+        for (const QString &name : {u"/config"_s, u"/config.worktree"_s}) {
+            const QString path = dir + name;
+            if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+                continue;
+            const std::optional<QByteArray> text = SmallFile::read(path, SmallFile::manifestLimit);
+            if (!text)
+                return true;
+            const QByteArray lower = text->toLower();
+            if (lower.contains("filter") || lower.contains("include"))
+                return true;
+        }
+    }
+    return false;
+}
+
 // `-c` settings that empty the filter drivers the repository's own configuration (or its
 // worktree's) defines: a status hands a changed file to its driver's `clean` or `process`
 // command. Drivers of the user's own (global, system) configuration, such as Git LFS, stay.
 // Nothing when git could not tell, or a driver's name cannot be written as a `-c` key.
 std::optional<QStringList> filterGuards(const QString &folder, const std::atomic<bool> *stop)
 {
+    if (!configMayNameFilters(folder))
+        return QStringList();
     const Shell::Result r = git({u"-C"_s, folder, u"config"_s, u"--show-scope"_s, u"--null"_s, u"--name-only"_s,
                                  u"--get-regexp"_s, u"^filter\\."_s}, stop);
     if (r.status == 1 && r.out.isEmpty())

@@ -641,10 +641,13 @@ void CleanerTest::removalRunsNoCommandOfTheRepository()
     };
     git.init(u"repo"_s);
     home.write(u"repo/.gitattributes"_s, "*.txt filter=scrub\n");
+    git.commit(u"repo"_s, u".gitattributes"_s);
     git.commit(u"repo"_s, u"a.txt"_s);
     git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, home(u"wt"_s)});
     git(u"repo"_s, {u"config"_s, u"core.fsmonitor"_s, command(u"fsmonitor"_s)});
-    git(u"repo"_s, {u"config"_s, u"filter.scrub.clean"_s, command(u"clean-filter"_s)});
+    // The filter comes in through a file the configuration includes.
+    git(u"repo"_s, {u"config"_s, u"include.path"_s, u"more.config"_s});
+    git(u"repo"_s, {u"config"_s, u"--file"_s, home(u"repo/.git/more.config"_s), u"filter.scrub.clean"_s, command(u"clean-filter"_s)});
     QVERIFY(git.ok());
     home.touch(u"wt/a.txt"_s, QDateTime::currentDateTimeUtc().addDays(-1));   // changed, as far as its time tells
 
