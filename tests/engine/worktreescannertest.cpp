@@ -1,5 +1,6 @@
 #include "GitFixture.h"
 #include "HostileRepo.h"
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 #include "WorktreeReference.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -431,14 +431,7 @@ void WorktreeScannerTest::forgedRecords()
     GitFixture::forgeRecord(home, u"proj"_s, u"root"_s, u"/"_s);
     const QString split = home(u"wt\nsplit"_s);
     git(home(u"proj"_s), {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"nl"_s, split});
-    QMutex lock;
-    QStringList measured;
-    DiskUsage::setTestHooks({.before = [&](const QString &path) -> std::optional<qint64> {
-                                 QMutexLocker locker(&lock);
-                                 measured.append(path);
-                                 return 4096;   // nothing is walked, whatever is asked
-                             },
-                             .openFails = {}});
+    const auto measured = recordMeasurements();   // nothing is walked, whatever is asked
 
     const QList<CleanItem> items = Scanner::worktrees();
     QHash<QString, CleanItem> byPath;
@@ -454,7 +447,7 @@ void WorktreeScannerTest::forgedRecords()
         QCOMPARE(byPath.value(forged).safety, Safety::Locked);
         QCOMPARE(byPath.value(forged).size, 0);
     }
-    QCOMPARE(measured, QStringList{split});
+    QCOMPARE(measured->paths(), QStringList{split});
     // Every other consumer (the hub, PathGuard, the removal's re-check) sees only the worktree.
     QCOMPARE(Git::linkedWorktrees(home(u"proj"_s)), QStringList{split});
 }

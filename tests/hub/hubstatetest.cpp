@@ -1,6 +1,7 @@
 #include "Descriptors.h"
 #include "GitFixture.h"
 #include "SearchPath.h"
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -16,7 +17,6 @@
 #include "hub/HubState.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -129,14 +129,7 @@ void HubStateTest::forgedRecordNeverMeasured()
     makeWorktrees(home, git);
     GitFixture::forgeRecord(home, u"proj"_s, u"root"_s, u"/"_s);
     QVERIFY(git.ok());
-    QMutex lock;
-    QStringList measured;
-    DiskUsage::setTestHooks({.before = [&](const QString &path) -> std::optional<qint64> {
-                                 QMutexLocker locker(&lock);
-                                 measured.append(path);
-                                 return 4096;   // nothing is walked, whatever is asked
-                             },
-                             .openFails = {}});
+    const auto measured = recordMeasurements();   // nothing is walked, whatever is asked
 
     HubState hub(nullptr, 0);
     hub.loadWorktrees();
@@ -147,9 +140,9 @@ void HubStateTest::forgedRecordNeverMeasured()
     QCOMPARE(find(hub, u"/"_s)->size, std::nullopt);
     QVERIFY(!find(hub, u"/"_s)->valid);
     QCOMPARE(hub.safeWorktrees().size(), 2);
-    QMutexLocker locker(&lock);
-    measured.sort();
-    QCOMPARE(measured, (QStringList{home(u"trees/wt-a"_s), home(u"trees/wt-b"_s), home(u"trees/wt-dirty"_s)}));
+    QStringList paths = measured->paths();
+    paths.sort();
+    QCOMPARE(paths, (QStringList{home(u"trees/wt-a"_s), home(u"trees/wt-b"_s), home(u"trees/wt-dirty"_s)}));
 }
 
 void HubStateTest::removalKeepsFailures()

@@ -1,3 +1,4 @@
+#include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -424,14 +424,7 @@ void SimStateTest::identifierThatIsNoUuid()
     script.replace("@HOME@", m_home->path().toUtf8());
     script.replace("@FIXTURES@", fake(u"sims"_s).toUtf8());
     fakeTool(fake({}), u"/usr/bin/xcrun"_s, script);
-    QMutex lock;
-    QStringList measured;
-    DiskUsage::setTestHooks({.before = [&](const QString &path) -> std::optional<qint64> {
-                                 QMutexLocker locker(&lock);
-                                 measured.append(path);
-                                 return 4096;   // nothing is walked, whatever is asked
-                             },
-                             .openFails = {}});
+    const auto measured = recordMeasurements();   // nothing is walked, whatever is asked
 
     SimState state;
     load(state);
@@ -448,8 +441,7 @@ void SimStateTest::identifierThatIsNoUuid()
              u"Evil: pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s);
     for (const QString &call : calls())
         QVERIFY2(call.contains(u" list "_s), qPrintable(call));
-    QMutexLocker locker(&lock);
-    QCOMPARE(measured, QStringList());
+    QCOMPARE(measured->paths(), QStringList());
 }
 
 TIDRA_TEST_GUILESS_MAIN(SimStateTest)

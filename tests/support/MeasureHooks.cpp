@@ -16,6 +16,17 @@ std::shared_ptr<std::atomic<int>> countMeasurements(std::optional<qint64> bytes)
     return count;
 }
 
+std::shared_ptr<MeasuredFolders> recordMeasurements(qint64 bytes)
+{
+    auto measured = std::make_shared<MeasuredFolders>();
+    DiskUsage::setTestHooks({.before = [measured, bytes](const QString &path) -> std::optional<qint64> {
+                                 measured->add(path);
+                                 return bytes;
+                             },
+                             .openFails = {}});
+    return measured;
+}
+
 void gateMeasurements(const QString &gate, qint64 bytes)
 {
     DiskUsage::setTestHooks({.before = [gate, bytes](const QString &) -> std::optional<qint64> {
