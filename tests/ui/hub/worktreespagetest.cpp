@@ -937,15 +937,12 @@ void WorktreesPageTest::errorsKeepALineEach()
     QToolTip::hideText();
 }
 
-// Git refuses a locked worktree in two lines. Two such errors: each still gets a line of its own
-// (its lines run together), where before the first took both; the whole text is in the tooltip.
+// Two refusals of locked worktrees, each too long for its line: each still gets a line of its own
+// (git's own refusal ran over two lines, and the first error took both), cut where it does not
+// fit, and the tooltip holds both whole.
 void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach_data()
 {
-    QTest::addColumn<QString>("lang");
-    QTest::addColumn<QSize>("size");
-    for (const char *lang : {"ms", "en"})
-        for (const QSize size : {QSize(1240, 840), QSize(1100, 780)})
-            QTest::addRow("%s %dx%d", lang, size.width(), size.height()) << QString::fromLatin1(lang) << size;
+    render_data();
 }
 
 void WorktreesPageTest::errorsOfSeveralLinesKeepOneEach()
