@@ -135,10 +135,14 @@ void LaunchTest::rescanRuleOnEveryShow()
     States s;
     TidraApp app({u"tidra"_s}, s.env, false);
     QSignalSpy hubLoads(&s.hub, &HubState::loadingChanged);
+    // Counted as they start: the scan of a nearly empty home may be over by the time the window
+    // has been shown.
+    int scans = 0;
+    connect(&s.state, &AppState::scanningChanged, this, [&] { scans += s.state.scanning() ? 1 : 0; });
     app.openWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
     // No scan result yet: a background scan at once, and the monitor.
-    QVERIFY(s.state.scanning());
+    QCOMPARE(scans, 1);
     QVERIFY(s.monitor.running());
     QVERIFY(hubLoads.count() >= 2);   // worktrees and apps
     QTRY_VERIFY_WITH_TIMEOUT(!s.state.scanning(), 60000);
@@ -147,13 +151,13 @@ void LaunchTest::rescanRuleOnEveryShow()
     // Reopened with a fresh result: no scan; the window's content starts over.
     const QPointer<QWidget> page = app.window().page();
     reopen(app);
-    QVERIFY(!s.state.scanning());
+    QCOMPARE(scans, 1);
     QTRY_VERIFY(page.isNull() && app.window().page());
 
     // Reopened once the result is 1800 seconds old: a background scan again.
     Clock::set(QDateTime::currentDateTimeUtc().addSecs(1801));
     reopen(app);
-    QVERIFY(s.state.scanning());
+    QCOMPARE(scans, 2);
     QVERIFY(s.monitor.running());
 }
 
