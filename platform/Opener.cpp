@@ -183,9 +183,11 @@ void dockerDesktop(std::function<void()> failed)
     const QStringList args{u"--user"_s, u"start"_s, u"docker-desktop"_s};
 #endif
     // The exit status is the only word on whether it started, and waiting for it may take a
-    // while: the run goes to the pool and only a failure comes back.
+    // while: the run goes to the pool and only a failure comes back. A quit ends the wait like a
+    // probe's (the application waits for the pool): the service's start goes on without its
+    // client.
     QThreadPool::globalInstance()->start([tool, args, failed = std::move(failed)] {
-        if (Shell::run(tool, args, false, std::nullopt, kDockerTimeoutS).status == 0 || !failed)
+        if (Shell::probe(tool, args, false, std::nullopt, kDockerTimeoutS).status == 0 || !failed)
             return;
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, failed, Qt::QueuedConnection);
