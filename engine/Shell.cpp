@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QProcessEnvironment>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -93,8 +94,22 @@ void signalGroup(pid_t pid, int signal)
         ::kill(pid, signal);
 }
 
+QProcessEnvironment environmentFor(const QStringList &extra)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : env.keys())
+        if (isGitVariable(name))
+            env.remove(name);
+    for (const QString &entry : extra) {
+        const qsizetype eq = entry.indexOf(u'=');
+        if (eq > 0)
+            env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    return env;
+}
+
 Result execute(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd,
-               double timeout, const std::atomic<bool> *stop, bool probe)
+               double timeout, const std::atomic<bool> *stop, bool probe, const QStringList &environment)
 {
     if (probe && s_probesEnded.load())
         return {};
@@ -108,6 +123,7 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
     QProcess process;
     process.setProgram(program);
     process.setArguments(args);
+    process.setProcessEnvironment(environmentFor(environment));
     if (cwd)
         process.setWorkingDirectory(*cwd);
     if (mergeErr)
@@ -202,22 +218,28 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
     result.exited = process.exitStatus() == QProcess::NormalExit && !terminated && !killed;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(parts.join());
-    result.out = decoder.hasError() ? QString() : text;
+    result.garbled = decoder.hasError();
+    result.out = result.garbled ? QString() : text;
     return result;
 }
 
 }
 
 Result run(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd, double timeout,
-           const std::atomic<bool> *stop)
+           const std::atomic<bool> *stop, const QStringList &environment)
 {
-    return execute(tool, args, mergeErr, cwd, timeout, stop, false);
+    return execute(tool, args, mergeErr, cwd, timeout, stop, false, environment);
 }
 
 Result probe(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd,
-             double timeout, const std::atomic<bool> *stop)
+             double timeout, const std::atomic<bool> *stop, const QStringList &environment)
 {
-    return execute(tool, args, mergeErr, cwd, timeout, stop, true);
+    return execute(tool, args, mergeErr, cwd, timeout, stop, true, environment);
+}
+
+bool isGitVariable(const QString &name)
+{
+    return name.startsWith(u"GIT_"_s);
 }
 
 void endProbes()

@@ -24,6 +24,9 @@ struct Result {
     /// The tool ended by itself with an exit code, so `status` is its answer: false when it could
     /// not start, was killed, or was ended by its time limit, a stop, a quit or its output.
     bool exited = false;
+    /// The tool wrote bytes that are not UTF-8, so `out` is empty however much it wrote: a caller
+    /// that counts lines must not take that for "nothing".
+    bool garbled = false;
 };
 
 /// Runs `tool` (an absolute path, resolved through the tool seam) with `args` passed one by one;
@@ -33,9 +36,11 @@ struct Result {
 /// raising `stop` (looked at a few times a second), for a scan that is being abandoned.
 /// The tool runs in a process group of its own, and whatever ends it early ends the whole group,
 /// so helpers it started do not outlive it. Output past `outputLimit` ends it too.
+/// The tool gets this process's environment without git's variables (see `isGitVariable`), and
+/// with `environment` ("NAME=value" each) set on top.
 Result run(const QString &tool, const QStringList &args, bool mergeErr = false,
            const std::optional<QString> &cwd = std::nullopt, double timeout = 0,
-           const std::atomic<bool> *stop = nullptr);
+           const std::atomic<bool> *stop = nullptr, const QStringList &environment = {});
 
 /// As `run`, for a tool that only reads (git's answers, Docker's and the simulators' status, the
 /// process list): ended at once, helpers and all, when the application quits (`endProbes`), and
@@ -43,7 +48,13 @@ Result run(const QString &tool, const QStringList &args, bool mergeErr = false,
 /// `run`, which a quit never cuts short.
 Result probe(const QString &tool, const QStringList &args, bool mergeErr = false,
              const std::optional<QString> &cwd = std::nullopt, double timeout = 0,
-             const std::atomic<bool> *stop = nullptr);
+             const std::atomic<bool> *stop = nullptr, const QStringList &environment = {});
+
+/// Whether `name` is one of git's own variables ("GIT_DIR", "GIT_WORK_TREE", "GIT_CONFIG_COUNT",
+/// ...). None reaches a tool: git sets GIT_DIR for what its hooks run and scripts export it, and
+/// a git run (ours, or one a tool starts) would then answer for another repository, or take
+/// settings and programs from the shell that started us.
+bool isGitVariable(const QString &name);
 /// The application is on its way out: running probes are killed, new ones refused. From any thread.
 void endProbes();
 bool probesEnded();
