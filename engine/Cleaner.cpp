@@ -29,6 +29,7 @@ QMutex s_turnLock;
 
 const QString s_excluded = u"ditanda jangan sentuh, tiada apa disentuh"_s;
 const QString s_unanswered = u"git tak dapat menjawab sama ada commit akan hilang, tiada apa disentuh"_s;
+const QString s_hiddenUnanswered = u"git tak dapat menjawab sama ada ada fail yang disorok daripadanya, tiada apa disentuh"_s;
 const QString s_notListed = u"git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh"_s;
 
 QString failed(const CleanItem &item, const QString &why) { return item.name + u": "_s + why; }
@@ -77,12 +78,21 @@ std::optional<QString> worktreeRefusal(const CleanItem &item)
                                      : u"dikunci oleh git ("_s + *it->locked + u"), tiada apa disentuh"_s;
     // Commits that only this HEAD reaches would be left unreachable. On a branch the branch
     // itself reaches HEAD and the count is 0, so whether HEAD has become detached since the scan
-    // needs no question of its own.
-    const std::optional<qint64> own = Git::unpushedCount(item.path, true);
+    // needs no question of its own. A count git cannot give (an object of the history missing)
+    // is no count of 0.
+    const std::optional<qint64> own = Git::detachedCommits(item.path);
     if (!own)
         return s_unanswered;
     if (*own > 0)
         return QString::number(*own) + u" commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh"_s;
+    // git's own check before the removal passes over the files it is told not to look at, and
+    // their edits would go with the folder.
+    const std::optional<qint64> hidden = Git::hiddenFiles(item.path);
+    if (!hidden)
+        return s_hiddenUnanswered;
+    if (*hidden > 0)
+        return QString::number(*hidden)
+            + u" fail ditanda assume-unchanged atau skip-worktree, git tak periksa perubahannya; buang tanda itu dengan git update-index, tiada apa disentuh"_s;
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/Git.h"
 
+#include "engine/GitIndex.h"
 #include "engine/Paths.h"
 #include "engine/SmallFile.h"
 
@@ -10,6 +11,8 @@
 #include <algorithm>
 
 #include <cctype>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,12 +34,28 @@ QString spelledAs(const QString &path, const QString &folder)
     return path;
 }
 
-// A path as git writes it in its records: trailing white space (the line end) is not part of
-// it; a relative one counts from `base`.
-QString recordedPath(const QByteArray &bytes, const QString &base)
+// What git strips from the end of one of its records before it takes the rest as a path: the
+// ".git" file's line loses its CR and LF, "commondir" only its LFs, the listing's "gitdir" every
+// white space. Reading more off than git does would name another folder than the one git opens
+// (a "commondir" of "../.. " is a folder of its own, with a configuration of its own).
+enum class LineEnd { GitFile, CommonDir, GitDirRecord };
+
+// A path as git writes it in its records; a relative one counts from `base`.
+QString recordedPath(const QByteArray &bytes, const QString &base, LineEnd end)
 {
     QByteArray text = bytes;
-    while (!text.isEmpty() && std::isspace(static_cast<unsigned char>(text.back())))
+    auto strips = [end](char c) {
+        switch (end) {
+        case LineEnd::GitFile:
+            return c == '\n' || c == '\r';
+        case LineEnd::CommonDir:
+            return c == '\n';
+        case LineEnd::GitDirRecord:
+            return bool(std::isspace(static_cast<unsigned char>(c)));
+        }
+        return false;
+    };
+    while (!text.isEmpty() && strips(text.back()))
         text.chop(1);
     if (text.isEmpty())
         return {};
@@ -58,15 +77,47 @@ std::atomic<double> s_timeLimit{30};
 // never from a program it names. The fsmonitor hook runs at every status (git's built-in monitor
 // goes too: it is one more process to start); showSignature hands a signed commit to gpg.program
 // at every `log`; hooks would run on an index write, which --no-optional-locks already leaves out.
+// quotePath: paths come back quoted in ASCII whatever the user's own setting, so a file named in
+// Latin-1 cannot make the output undecodable (and a status look empty).
 const QStringList s_guards{u"-c"_s, u"core.fsmonitor=false"_s, u"-c"_s, u"core.hooksPath=/dev/null"_s,
-                           u"-c"_s, u"log.showSignature=false"_s};
+                           u"-c"_s, u"log.showSignature=false"_s, u"-c"_s, u"core.quotePath=true"_s};
+
+// Set for every git run, on top of an environment without git's own variables (Shell leaves them
+// out). A partial clone fetches a missing object from its promisor remote on demand, through the
+// transport its configuration chooses (core.sshCommand, remote.<name>.uploadpack, a remote
+// helper): an empty list of allowed protocols refuses every transport, and the environment wins
+// over any protocol.*.allow a repository sets. Newer gits also take GIT_NO_LAZY_FETCH.
+const QStringList s_environment{u"GIT_ALLOW_PROTOCOL="_s, u"GIT_NO_LAZY_FETCH=1"_s};
 
 Shell::Result git(const QStringList &args, const std::atomic<bool> *stop)
 {
     // --no-optional-locks: a read neither rewrites the index nor holds its lock while the user's
     // own git commands run (git hands it on to the git processes it starts).
-    return Shell::probe(u"/usr/bin/git"_s, QStringList{u"--no-optional-locks"_s} + s_guards + args, false, std::nullopt,
-                        s_timeLimit.load(), stop);
+    Shell::Result r = Shell::probe(u"/usr/bin/git"_s, QStringList{u"--no-optional-locks"_s} + s_guards + args, false,
+                                   std::nullopt, s_timeLimit.load(), stop, s_environment);
+    if (r.garbled) {
+        r.status = undecodable;
+        r.exited = false;
+    }
+    return r;
+}
+
+// The folder that holds `folder`'s own records (its index, its HEAD): its ".git" folder, or the
+// one its ".git" file names, read as git reads it. Nothing when there is no ".git" of either form
+// right in `folder`, or the file cannot be read.
+std::optional<QString> gitDirOf(const QString &folder)
+{
+    const QString dotGit = folder + u"/.git"_s;
+    const QFileInfo info(dotGit);
+    if (info.isDir())
+        return dotGit;
+    if (!info.isFile())
+        return std::nullopt;
+    const std::optional<QByteArray> file = SmallFile::read(dotGit, recordLimit);
+    if (!file || !file->startsWith("gitdir: "))
+        return std::nullopt;
+    const QString gitDir = recordedPath(file->mid(8), folder, LineEnd::GitFile);
+    return gitDir.isEmpty() ? std::nullopt : std::optional<QString>(gitDir);
 }
 
 // Whether the configuration files of the repository that `folder` is the working folder of could
@@ -76,24 +127,17 @@ Shell::Result git(const QStringList &args, const std::atomic<bool> *stop)
 // recognised (no ".git" right in `folder`, a file that cannot be read) leaves the question to git.
 bool configMayNameFilters(const QString &folder)
 {
-    QString gitDir = folder + u"/.git"_s;
-    const QFileInfo dotGit(gitDir);
-    if (dotGit.isFile()) {
-        const std::optional<QByteArray> file = SmallFile::read(gitDir, recordLimit);
-        if (!file || !file->startsWith("gitdir: "))
-            return true;
-        gitDir = recordedPath(file->mid(8), folder);
-    } else if (!dotGit.isDir()) {
+    const std::optional<QString> gitDir = gitDirOf(folder);
+    if (!gitDir)
         return true;
-    }
-    QString commonDir = gitDir;
-    if (QFileInfo::exists(gitDir + u"/commondir"_s)) {
-        const std::optional<QByteArray> common = SmallFile::read(gitDir + u"/commondir"_s, recordLimit);
+    QString commonDir = *gitDir;
+    if (QFileInfo::exists(*gitDir + u"/commondir"_s)) {
+        const std::optional<QByteArray> common = SmallFile::read(*gitDir + u"/commondir"_s, recordLimit);
         if (!common)
             return true;
-        commonDir = recordedPath(*common, gitDir);
+        commonDir = recordedPath(*common, *gitDir, LineEnd::CommonDir);
     }
-    for (const QString &dir : {gitDir, commonDir}) {
+    for (const QString &dir : {*gitDir, commonDir}) {
         for (const QString &name : {u"/config"_s, u"/config.worktree"_s}) {
             const QString path = dir + name;
             if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
@@ -235,14 +279,14 @@ bool isLinkedWorktree(const QString &repo, const QString &folder)
     const std::optional<QByteArray> gitFile = SmallFile::read(folder + u"/.git"_s, recordLimit);
     if (!gitFile || !gitFile->startsWith("gitdir: "))
         return false;
-    const QFileInfo record(QFileInfo(recordedPath(gitFile->mid(8), folder)).canonicalFilePath());
+    const QFileInfo record(QFileInfo(recordedPath(gitFile->mid(8), folder, LineEnd::GitFile)).canonicalFilePath());
     if (record.filePath().isEmpty() || !record.isDir() || record.path() != recordsFolder)
         return false;
     const std::optional<QByteArray> named = SmallFile::read(record.filePath() + u"/gitdir"_s, recordLimit);
     if (!named)
         return false;
     const QString dotGit = QFileInfo(folder + u"/.git"_s).canonicalFilePath();
-    return !dotGit.isEmpty() && QFileInfo(recordedPath(*named, record.filePath())).canonicalFilePath() == dotGit;
+    return !dotGit.isEmpty() && QFileInfo(recordedPath(*named, record.filePath(), LineEnd::GitDirRecord)).canonicalFilePath() == dotGit;
 }
 
 QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop)
@@ -253,9 +297,25 @@ QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop)
     return paths;
 }
 
+bool Status::answered() const
+{
+    return exited && status == 0;
+}
+
 bool Status::hasCommit() const
 {
-    return status == 0 && !oid.isEmpty() && oid != u"(initial)"_s;
+    return answered() && !oid.isEmpty() && oid != u"(initial)"_s;
+}
+
+std::optional<qint64> Status::unpushed() const
+{
+    if (!answered())
+        return std::nullopt;
+    // Without an upstream git can reach, `rev-list @{u}..HEAD` counts nothing: the branch keeps
+    // its commits when the worktree goes.
+    if (!upstream || !counted)
+        return 0;
+    return ahead;
 }
 
 Status status(const QString &worktree, const std::atomic<bool> *stop)
@@ -264,6 +324,7 @@ Status status(const QString &worktree, const std::atomic<bool> *stop)
     const Shell::Result r = run(worktree, {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--ahead-behind"_s}, stop);
     Status s;
     s.status = r.status;
+    s.exited = r.exited;
     for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts)) {
         if (!line.startsWith(u"# "_s)) {
             ++s.changed;
@@ -271,11 +332,14 @@ Status status(const QString &worktree, const std::atomic<bool> *stop)
             s.oid = line.mid(13).toString();
         } else if (line.startsWith(u"# branch.head "_s)) {
             s.head = line.mid(14).toString();
-        } else if (line.startsWith(u"# branch.ab +"_s)) {
+        } else if (line.startsWith(u"# branch.upstream "_s)) {
+            s.upstream = true;
+        } else if (line.startsWith(u"# branch.ab "_s)) {
             // "+A -B"; "+? -?" when git did not count, which leaves the count unknown.
+            s.counted = true;
             bool ok = false;
-            const qint64 ahead = line.mid(13).split(u' ').first().toLongLong(&ok);
-            if (ok)
+            const qint64 ahead = line.mid(12).split(u' ').first().mid(1).toLongLong(&ok);
+            if (ok && line.mid(12).startsWith(u'+'))
                 s.ahead = ahead;
         }
     }
@@ -287,7 +351,7 @@ QHash<QString, QString> branchNames(const QString &repo, const std::atomic<bool>
     // refname:short shortens as rev-parse --abbrev-ref does, ambiguous names included.
     const Shell::Result r = run(repo, {u"for-each-ref"_s, u"--format=%(refname)%09%(refname:short)"_s, u"refs/heads/"_s}, stop);
     QHash<QString, QString> names;
-    if (r.status != 0)
+    if (!r.exited || r.status != 0)
         return names;
     for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts)) {
         const qsizetype tab = line.indexOf(u'\t');
@@ -300,39 +364,105 @@ QHash<QString, QString> branchNames(const QString &repo, const std::atomic<bool>
 Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop)
 {
     for (const QString &candidate : {u"main"_s, u"master"_s}) {
-        // It fails exactly when the name is no commit; then rev-parse tells a name that is no
-        // branch at all from one that names something else, which is still the default (and
-        // holds no branch, as merge-base would find).
+        // It fails when the name is no commit, and when git cannot walk the history (an object
+        // missing): rev-parse then tells a name that is no branch at all from one that exists.
+        // Where for-each-ref failed on an existing default, each worktree is asked on its own.
         const Shell::Result r = run(repo, {u"for-each-ref"_s, u"--merged="_s + candidate, u"--format=%(refname)"_s, u"refs/heads/"_s}, stop);
         Merged merged;
-        if (r.status == 0) {
+        if (r.exited && r.status == 0) {
             merged.base = candidate;
             for (const QStringView line : QStringView(r.out).split(u'\n', Qt::SkipEmptyParts))
                 merged.branches.insert(line.toString());
             return merged;
         }
-        if (run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}, stop).status == 0) {
+        const Shell::Result exists = run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}, stop);
+        if (exists.exited && exists.status == 1)
+            continue;   // no such name
+        if (exists.exited && exists.status == 0)
             merged.base = candidate;
-            return merged;
-        }
+        merged.answered = false;
+        return merged;
     }
     return {};
 }
 
-std::optional<qint64> unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop)
+std::optional<bool> isAncestor(const QString &worktree, const QString &base, const std::atomic<bool> *stop)
 {
-    const QStringList args = detached
-        ? QStringList{u"rev-list"_s, u"--count"_s, u"HEAD"_s, u"--not"_s, u"--branches"_s, u"--remotes"_s}
-        : QStringList{u"rev-list"_s, u"--count"_s, u"@{u}..HEAD"_s};
-    const Shell::Result r = run(worktree, args, stop);
-    if (!r.exited)
+    const Shell::Result r = run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, base}, stop);
+    if (!r.exited || (r.status != 0 && r.status != 1))
         return std::nullopt;
-    // Without an upstream the second fails: the branch holds its commits, nothing is at risk.
-    if (r.status != 0)
-        return 0;
+    return r.status == 0;
+}
+
+std::optional<qint64> detachedCommits(const QString &worktree, const std::atomic<bool> *stop)
+{
+    const Shell::Result r = run(worktree, {u"rev-list"_s, u"--count"_s, u"HEAD"_s, u"--not"_s, u"--branches"_s, u"--remotes"_s}, stop);
+    if (!r.exited || r.status != 0)
+        return std::nullopt;
     bool ok = false;
     const qint64 count = r.out.trimmed().toLongLong(&ok);
-    return ok ? count : 0;
+    if (!ok || count < 0)
+        return std::nullopt;
+    return count;
+}
+
+namespace {
+
+// The index is read whole; one of 100 000 files is about 10 MB. A larger one is left to git.
+constexpr qint64 indexLimit = 64 * 1024 * 1024;
+
+// Whether anything is at `relative` in the worktree, a broken link included: the path is used
+// byte for byte as the index holds it.
+bool present(const QString &worktree, const QByteArray &relative)
+{
+    QByteArray path = QFile::encodeName(worktree) + '/' + relative;
+    if (path.endsWith('/'))
+        path.chop(1);   // a sparse index's folder entry
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0;
+}
+
+// What `git ls-files -v` marks: a lower-case tag is assume-unchanged, "S" skip-worktree.
+std::optional<QList<GitIndex::Entry>> flaggedByGit(const QString &worktree, const std::atomic<bool> *stop)
+{
+    const Shell::Result r = run(worktree, {u"ls-files"_s, u"-v"_s, u"-z"_s}, stop);
+    if (!r.exited || r.status != 0)
+        return std::nullopt;
+    QList<GitIndex::Entry> entries;
+    for (const QStringView field : QStringView(r.out).split(QChar(0), Qt::SkipEmptyParts)) {
+        if (field.size() < 3 || field.at(1) != u' ')
+            return std::nullopt;
+        const QChar tag = field.at(0);
+        const bool assume = tag.isLower();
+        const bool skip = tag.toUpper() == u'S';
+        if (assume || skip)
+            entries.append({QFile::encodeName(field.mid(2).toString()), assume, skip});
+    }
+    return entries;
+}
+
+}
+
+std::optional<qint64> hiddenFiles(const QString &worktree, const std::atomic<bool> *stop)
+{
+    const std::optional<QString> gitDir = gitDirOf(worktree);
+    if (!gitDir)
+        return std::nullopt;
+    const QString indexPath = *gitDir + u"/index"_s;
+    std::optional<QList<GitIndex::Entry>> flagged;
+    if (!QFileInfo::exists(indexPath) && !QFileInfo(indexPath).isSymLink())
+        flagged.emplace();   // nothing checked out yet: nothing marked
+    else if (const std::optional<QByteArray> index = SmallFile::read(indexPath, indexLimit))
+        flagged = GitIndex::flagged(*index);
+    if (!flagged)
+        flagged = flaggedByGit(worktree, stop);
+    if (!flagged)
+        return std::nullopt;
+    qint64 hidden = 0;
+    for (const GitIndex::Entry &entry : std::as_const(*flagged))
+        if (entry.assumeUnchanged || present(worktree, entry.path))
+            ++hidden;
+    return hidden;
 }
 
 Shell::Result removeWorktree(const QString &repo, const QString &worktree)
@@ -349,7 +479,7 @@ Shell::Result removeWorktree(const QString &repo, const QString &worktree)
                       QStringList{u"--no-optional-locks"_s} + s_guards + *filters
                           + QStringList{u"-c"_s, u"status.showUntrackedFiles=normal"_s, u"-C"_s, repo, u"worktree"_s,
                                         u"remove"_s, worktree},
-                      true);
+                      true, std::nullopt, 0, nullptr, s_environment);
 }
 
 }

@@ -25,8 +25,10 @@ struct LinkedWorktree {
 /// Runs a read-only git command in `folder`, as a probe (see Shell::probe) with a time limit, a
 /// raised `stop` ending it early. The repository's configuration never makes it run a program of
 /// its choosing (fsmonitor hooks, filter drivers, hooks, signature checks, submodules' own
-/// configurations) and it never writes the index. A status the guards cannot be set up for
-/// fails like a tool that could not start.
+/// configurations, a transport to fetch what a partial clone lacks), the environment we started
+/// with never points it elsewhere, and it never writes the index. A status the guards cannot be
+/// set up for fails like a tool that could not start; output that is not UTF-8 fails as
+/// `undecodable`.
 Shell::Result run(const QString &folder, const QStringList &args, const std::atomic<bool> *stop = nullptr);
 /// Seconds each git run may take (30 at start): a repository git cannot answer for in that time is
 /// taken as one whose state is unknown. Tests shorten it; 0 or less sets it back.
@@ -48,16 +50,28 @@ QStringList linkedWorktrees(const QString &repo, const std::atomic<bool> *stop =
 /// "gitdir" file names `folder`'s ".git" in turn. Reads only small regular files.
 bool isLinkedWorktree(const QString &repo, const QString &folder);
 
+/// The status of a git run whose output was not UTF-8 (`Shell::Result::garbled`): no answer, as
+/// a run cut short is (its `exited` is false too), never an empty one.
+constexpr int undecodable = -3;
+
 /// What one `git status --porcelain=v2 --branch` tells of a worktree: the answers of
 /// `rev-parse --abbrev-ref HEAD`, `status --porcelain` and `rev-list --count @{u}..HEAD` at once.
 struct Status {
     int status = -1;               ///< git's exit status
+    bool exited = false;           ///< git ended by itself (Shell::Result::exited)
     QString oid;                   ///< HEAD's commit; "(initial)" on a branch without commits
     QString head;                  ///< the branch's name, or "(detached)"
-    std::optional<qint64> ahead;   ///< commits its upstream lacks, when it has an upstream git can reach
+    bool upstream = false;         ///< the branch has an upstream, reachable or not
+    bool counted = false;          ///< git compared it with that upstream (which it can reach)
+    std::optional<qint64> ahead;   ///< commits the upstream lacks, when git counted them
     int changed = 0;               ///< the lines `status --porcelain` prints: changed, unmerged, untracked
+    /// git answered: it ended by itself with status 0.
+    bool answered() const;
     /// git answered, and HEAD names a commit.
     bool hasCommit() const;
+    /// The commits the branch's upstream lacks: 0 without an upstream, or with one git no longer
+    /// has (the branch keeps them either way), nothing when git did not answer or could not count.
+    std::optional<qint64> unpushed() const;
 };
 Status status(const QString &worktree, const std::atomic<bool> *stop = nullptr);
 
@@ -71,14 +85,23 @@ QHash<QString, QString> branchNames(const QString &repo, const std::atomic<bool>
 struct Merged {
     std::optional<QString> base;
     QSet<QString> branches;
+    /// git answered both questions; when not, a worktree's answer is asked on its own.
+    bool answered = true;
 };
 Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop = nullptr);
-/// The commits that removing the worktree would put at risk. On a branch: those its upstream lacks,
-/// none without an upstream (the branch stays and keeps them). On a detached HEAD (`detached`):
-/// those that no local branch and no remote-tracking branch reaches, which nothing would hold once
-/// the worktree is gone. 0 when git gives no count; nothing when git did not answer (its time
-/// limit, a stop or a quit ended it), which leaves what is at risk unknown.
-std::optional<qint64> unpushedCount(const QString &worktree, bool detached, const std::atomic<bool> *stop = nullptr);
+/// Whether `base`'s history holds the worktree's HEAD (`merge-base --is-ancestor`, which answers
+/// with its status 0 or 1); nothing when git gives any other answer or none.
+std::optional<bool> isAncestor(const QString &worktree, const QString &base, const std::atomic<bool> *stop = nullptr);
+/// The commits of the worktree's HEAD that no local branch and no remote-tracking branch reaches,
+/// which nothing would hold once the worktree is gone (0 on a branch: the branch reaches HEAD).
+/// Nothing unless git answers with a number: a history git cannot walk (an object missing) is
+/// not a history without such commits.
+std::optional<qint64> detachedCommits(const QString &worktree, const std::atomic<bool> *stop = nullptr);
+/// The files of the worktree (its top folder) that git is told not to look at: marked
+/// assume-unchanged, or skip-worktree while the file is there. git's status and its check before a
+/// removal both pass over them, so the worktree is not known to be clean while any exist. A sparse
+/// checkout's absent files do not count. Nothing when neither the index nor git tells.
+std::optional<qint64> hiddenFiles(const QString &worktree, const std::atomic<bool> *stop = nullptr);
 
 /// Removes the linked worktree `worktree` of `repo` with `git worktree remove` (never forced: git
 /// refuses one holding changed or untracked files), error output merged, no time limit and never

@@ -49,19 +49,37 @@ struct State {
     bool valid = false;
     QString branchText;   // as `rev-parse --abbrev-ref HEAD` prints it
     int uncommitted = 0;
+    qint64 hidden = 0;    // files git is told not to look at (Git::hiddenFiles)
     bool merged = false;
     qint64 unpushed = 0;
-    bool unread = false;   // git did not answer (its time limit, its output): never offered
+    bool unread = false;   // git did not answer (its time limit, its output, an error): never offered
 };
 
-
-// The commits only this worktree holds, or unread when git did not count them.
-void countUnpushed(const ScanRun &run, const QString &worktree, State &s)
+// What a status that git answered leaves to learn of a valid worktree: the files it passed over,
+// whether the default branch holds HEAD, and the commits nothing else would keep. Anything git
+// cannot answer leaves the state unread.
+void settle(const ScanRun &run, const QString &worktree, const Git::Status &status, const std::optional<qint64> &hidden,
+            const std::optional<QString> &base, State &s)
 {
-    if (const std::optional<qint64> count = Git::unpushedCount(worktree, s.branchText == u"HEAD"_s, run.stopFlag()))
-        s.unpushed = *count;
-    else
+    const std::atomic<bool> *stop = run.stopFlag();
+    if (!hidden) {
         s.unread = true;
+        return;
+    }
+    s.hidden = *hidden;
+    if (base) {
+        const std::optional<bool> ancestor = Git::isAncestor(worktree, *base, stop);
+        if (!ancestor) {
+            s.unread = true;
+            return;
+        }
+        s.merged = *ancestor;
+    }
+    if (s.merged)
+        return;
+    const std::optional<qint64> unpushed = s.branchText == u"HEAD"_s ? Git::detachedCommits(worktree, stop) : status.unpushed();
+    s.unread = !unpushed;
+    s.unpushed = unpushed.value_or(0);
 }
 
 // Asks git one question at a time, as the rules name the commands: for folders that git's own
@@ -82,20 +100,12 @@ State stateAsked(const ScanRun &run, const QString &worktree, const std::optiona
         s.unread = true;
         return s;
     }
-    const Shell::Result status = Git::run(worktree, {u"status"_s, u"--porcelain"_s}, stop);
-    s.uncommitted = int(status.out.split(u'\n', Qt::SkipEmptyParts).size());
-    if (s.valid && status.status != 0)
+    const Git::Status status = Git::status(worktree, stop);
+    s.uncommitted = status.changed;
+    if (s.valid && !status.answered())
         s.unread = true;   // no status, no way to tell what would be lost
-    if (s.valid && !s.unread) {
-        const Shell::Result ancestor = branch
-            ? Git::run(worktree, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *branch}, stop) : Shell::Result();
-        if (branch && ancestor.status == 0)
-            s.merged = true;
-        else if (branch && !ancestor.exited)
-            s.unread = true;
-        else
-            countUnpushed(run, worktree, s);
-    }
+    if (s.valid && !s.unread)
+        settle(run, worktree, status, Git::hiddenFiles(worktree, stop), branch, s);
     return s;
 }
 
@@ -110,6 +120,8 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, 
         text = u"Bukan worktree git yang sah"_s;
     } else if (s.uncommitted > 0) {
         text = QString::number(s.uncommitted) + u" fail belum commit"_s;
+    } else if (s.hidden > 0) {
+        text = QString::number(s.hidden) + u" fail disorok daripada status git"_s;
     } else if (s.unpushed > 0) {
         text = QString::number(s.unpushed) + u" commit belum push"_s;
     } else if (locked) {
@@ -157,6 +169,7 @@ struct Found {
     bool statusDone = false;
     bool stateQueued = false;
     Git::Status status;
+    std::optional<qint64> hidden;   // read beside the status, when git answered it
     State state;
 };
 
@@ -183,22 +196,16 @@ QStringList recordedWorktrees(const QString &repo)
 // cannot tell exactly what the single commands would, which are then asked one by one.
 std::optional<State> stateFromStatus(const ScanRun &run, const Found &f)
 {
-    if (!f.linked || !f.status.hasCommit())
+    if (!f.linked || !f.status.hasCommit() || !f.repo->merged.answered)
         return std::nullopt;
     State s;
     s.valid = true;
     s.uncommitted = f.status.changed;
     const std::optional<QString> &base = f.repo->merged.base;
     if (f.status.head == u"(detached)"_s) {
-        s.branchText = u"HEAD"_s;
         // The commits that only this HEAD holds, unless the default branch holds them all.
-        if (base) {
-            const Shell::Result r = Git::run(f.shown, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *base}, run.stopFlag());
-            s.merged = r.status == 0;
-            s.unread = !r.exited;
-        }
-        if (!s.merged && !s.unread)
-            countUnpushed(run, f.shown, s);
+        s.branchText = u"HEAD"_s;
+        settle(run, f.shown, f.status, f.hidden, base, s);
         return s;
     }
     const QString ref = u"refs/heads/"_s + f.status.head;
@@ -207,9 +214,16 @@ std::optional<State> stateFromStatus(const ScanRun &run, const Found &f)
         return std::nullopt;   // a branch made since its repository was asked
     s.branchText = *name;
     s.merged = base && f.repo->merged.branches.contains(ref);
-    // Without an upstream git can reach, rev-list of @{u}..HEAD fails and counts nothing.
-    if (!s.merged)
-        s.unpushed = f.status.ahead.value_or(0);
+    if (!f.hidden) {
+        s.unread = true;
+        return s;
+    }
+    s.hidden = *f.hidden;
+    if (!s.merged) {
+        const std::optional<qint64> unpushed = f.status.unpushed();
+        s.unread = !unpushed;
+        s.unpushed = unpushed.value_or(0);
+    }
     return s;
 }
 
@@ -262,8 +276,11 @@ QList<CleanItem> worktrees(const ScanRun &run)
     auto askStatus = [&](Found *f) {   // with `lock` held
         jobs.add([&, f] {
             Git::Status status = run.stopped() ? Git::Status() : Git::status(f->path, stop);
+            // The index right after the status that read it: both answers are of one moment.
+            const std::optional<qint64> hidden = status.answered() ? Git::hiddenFiles(f->path, stop) : std::nullopt;
             QMutexLocker locker(&lock);
             f->status = std::move(status);
+            f->hidden = hidden;
             f->statusDone = true;
             maybeState(f);
         });

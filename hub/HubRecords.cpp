@@ -119,6 +119,9 @@ QJsonObject WorktreeInfo::toJson() const
     if (size)
         o.insert(u"size"_s, *size);
     insertIf(o, u"locked"_s, locked);
+    // Only when there are some: a cache without the key reads as before.
+    if (hidden > 0)
+        o.insert(u"hidden"_s, hidden);
     return o;
 }
 
@@ -140,7 +143,8 @@ std::optional<WorktreeInfo> WorktreeInfo::fromJson(const QJsonValue &value)
     w.lastCommit = f.optionalDate(u"lastCommit"_s);
     w.size = f.optionalInteger(u"size"_s);
     w.locked = f.optionalText(u"locked"_s);
-    if (w.size && *w.size < 0)   // only a damaged file holds one; the page would show it
+    w.hidden = f.optionalInteger(u"hidden"_s).value_or(0);
+    if ((w.size && *w.size < 0) || w.hidden < 0)   // only a damaged file holds one; the page would show it
         return std::nullopt;
     return f.ok() ? std::optional(w) : std::nullopt;
 }

@@ -36,8 +36,14 @@ struct WorktreeInfo {
     /// Set when git has locked the worktree, which makes git refuse every removal: the reason
     /// git gives, empty when there is none.
     std::optional<QString> locked;
+    /// Files git is told not to look at (assume-unchanged, or skip-worktree while present): edits
+    /// in them are invisible to git's status and to its check before a removal.
+    qint64 hidden = 0;
 
     const QString &id() const { return path; }
+    /// git answered for it and it holds nothing that removing it would lose: no uncommitted or
+    /// hidden files, no unpushed commits.
+    bool settled() const { return valid && dirty <= 0 && hidden <= 0 && unpushed <= 0; }
     /// HEAD is detached: no branch holds the worktree's place, so none stays when it goes.
     bool isDetached() const { return branch == u"detached"; }
     friend bool operator==(const WorktreeInfo &, const WorktreeInfo &) = default;

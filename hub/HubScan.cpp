@@ -55,27 +55,30 @@ WorktreeInfo inspect(const Candidate &candidate, const std::optional<QString> &m
     // checkout of another repository answers for that one: only git's own test makes a worktree.
     w.valid = listed.valid && head.status == 0;
 
-    const Shell::Result status = Git::run(path, {u"status"_s, u"--porcelain"_s});
-    w.dirty = status.out.split(u'\n', Qt::SkipEmptyParts).size();
-    // A status git could not give (in time, within bounds) says nothing of what removing it
-    // would lose: such a worktree is never offered.
-    if (status.status != 0)
+    const Git::Status status = Git::status(path);
+    w.dirty = status.changed;
+    // A status git could not give (in time, within bounds, in UTF-8) says nothing of what removing
+    // it would lose: such a worktree is never offered. Nor is one whose other answers are missing.
+    if (!status.answered())
         w.valid = false;
-
     if (!w.valid)
         return w;
-    const Shell::Result ancestor = mainBranch
-        ? Git::run(path, {u"merge-base"_s, u"--is-ancestor"_s, u"HEAD"_s, *mainBranch}) : Shell::Result();
-    std::optional<qint64> unpushed = 0;
-    if (mainBranch && ancestor.status == 0)
-        w.merged = true;
-    else
-        unpushed = mainBranch && !ancestor.exited ? std::nullopt : Git::unpushedCount(path, detached);
-    if (!unpushed) {
+    const std::optional<qint64> hidden = Git::hiddenFiles(path);
+    const std::optional<bool> ancestor = mainBranch ? Git::isAncestor(path, *mainBranch) : std::optional<bool>(false);
+    if (!hidden || !ancestor) {
         w.valid = false;
         return w;
     }
-    w.unpushed = *unpushed;
+    w.hidden = *hidden;
+    w.merged = *ancestor;
+    if (!w.merged) {
+        const std::optional<qint64> unpushed = detached ? Git::detachedCommits(path) : status.unpushed();
+        if (!unpushed) {
+            w.valid = false;
+            return w;
+        }
+        w.unpushed = *unpushed;
+    }
     const Shell::Result log = Git::run(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
     w.lastCommit = HubText::epochDate(log.out.trimmed());
     return w;

@@ -58,7 +58,7 @@ HubState::~HubState()
 int HubState::attentionCount() const
 {
     return int(std::count_if(m_worktrees.cbegin(), m_worktrees.cend(), [](const WorktreeInfo &wt) {
-        return !(wt.valid && wt.dirty <= 0 && wt.unpushed <= 0);
+        return !wt.settled();
     }));
 }
 
@@ -66,7 +66,7 @@ QList<WorktreeInfo> HubState::safeWorktrees() const
 {
     QList<WorktreeInfo> out;
     for (const WorktreeInfo &wt : m_worktrees)
-        if (wt.valid && wt.dirty == 0 && wt.unpushed == 0 && wt.merged && !wt.locked && !Exclusions::isExcluded(wt.path))
+        if (wt.settled() && wt.merged && !wt.locked && !Exclusions::isExcluded(wt.path))
             out.append(wt);
     return out;
 }

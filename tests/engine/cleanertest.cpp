@@ -1,6 +1,7 @@
 #include "GitFixture.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "UnsureWorktree.h"
 
 #include "engine/AppSupport.h"
 #include "engine/Cleaner.h"
@@ -110,6 +111,8 @@ private slots:
     void checkedAgainWhenRemoved();
     void removalRunsNoCommandOfTheRepository();
     void oneRemovalOfAWorktreeAtATime();
+    void refusedWhereGitCannotTell_data();
+    void refusedWhereGitCannotTell();
 };
 
 void CleanerTest::actions_data()
@@ -682,6 +685,53 @@ void CleanerTest::oneRemovalOfAWorktreeAtATime()
         QVERIFY(!present(home(name)));
         QCOMPARE(git(u"repo"_s, {u"rev-parse"_s, u"--verify"_s, u"-q"_s, name}).isEmpty(), false);   // the branch stays
     }
+}
+
+void CleanerTest::refusedWhereGitCannotTell_data()
+{
+    QTest::addColumn<QString>("how");      // see UnsureWorktree::plant
+    QTest::addColumn<QString>("reason");   // empty: removed
+    const QString untouched = u", tiada apa disentuh"_s;
+    const QString marked = u" fail ditanda assume-unchanged atau skip-worktree, git tak periksa perubahannya; "
+                           u"buang tanda itu dengan git update-index"_s + untouched;
+    QTest::newRow("history git cannot walk")
+        << u"unwalkable"_s << u"git tak dapat menjawab sama ada commit akan hilang"_s + untouched;
+    QTest::newRow("GIT_DIR in our environment")
+        << u"git-dir"_s << u"1 commit pada HEAD terlepas tiada pada mana-mana branch atau remote"_s + untouched;
+    QTest::newRow("GIT_WORK_TREE in our environment")
+        << u"work-tree"_s << u"fatal: '{wt}' contains modified or untracked files, use --force to delete it"_s;
+    QTest::newRow("edits hidden by core.ignoreStat") << u"ignore-stat"_s << u"3"_s + marked;
+    QTest::newRow("edit hidden by assume-unchanged") << u"assume-unchanged"_s << u"1"_s + marked;
+    QTest::newRow("edit hidden by skip-worktree") << u"skip-worktree"_s << u"1"_s + marked;
+    QTest::newRow("sparse checkout") << u"sparse"_s << QString();
+}
+
+// The re-check at removal reads git as carefully as the scan: a count git cannot give, our own
+// environment, files git is told not to look at.
+void CleanerTest::refusedWhereGitCannotTell()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    TempHome home;
+    GitFixture git(home);
+    QVERIFY(UnsureWorktree::plant(home, git, how));
+    const QString head = git(u"wt"_s, {u"rev-parse"_s, u"HEAD"_s});
+    AppSupport::dir();
+    const QByteArray before = checksum(home.path());
+    Cleaner::Outcome outcome;
+    {
+        const std::unique_ptr<UnsureWorktree::Env> env = UnsureWorktree::steer(home, how);
+        outcome = Cleaner::attempt(item(u"wt"_s, home(u"wt"_s), CleanAction::worktree(home(u"repo"_s), how == u"git-dir"_s)), false);
+    }
+    if (reason.isEmpty()) {
+        QCOMPARE(outcome.kind, Cleaner::Outcome::Done);
+        QVERIFY(!present(home(u"wt"_s)));
+        return;
+    }
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+    QCOMPARE(outcome.message, u"wt: "_s + QString(reason).replace(u"{wt}"_s, home(u"wt"_s)));
+    QVERIFY(checksum(home.path()) == before);
+    QCOMPARE(git(u"wt"_s, {u"rev-parse"_s, u"HEAD"_s}), head);
 }
 
 TIDRA_TEST_GUILESS_MAIN(CleanerTest)

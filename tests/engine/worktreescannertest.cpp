@@ -3,6 +3,7 @@
 #include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "UnsureWorktree.h"
 #include "WorktreeReference.h"
 
 #include "engine/Catalog.h"
@@ -75,6 +76,8 @@ private slots:
     void gitMissing();
     void configRunsNoCommand();
     void gitThatDoesNotAnswerIsNotOffered();
+    void gitThatCannotTellIsNotClean_data();
+    void gitThatCannotTellIsNotClean();
     void sizesKeptSixHours();
     void homeThroughLink();
     void forgedRecords();
@@ -335,8 +338,14 @@ void WorktreeScannerTest::configRunsNoCommand()
 
     const QList<CleanItem> items = Scanner::worktrees();
     QVERIFY2(commandsRun(marks).isEmpty(), qPrintable(commandsRun(marks).join(u", "_s)));
-    QCOMPARE(items.size(), 1);
-    QCOMPARE(items.first().detail, u"trap"_s + Dot + u"feat"_s + Dot + u"Dah merge, bersih"_s);
+    QStringList details;
+    for (const CleanItem &item : items)
+        details.append(item.name + u": "_s + item.detail);
+    details.sort();
+    // The history git cannot walk without fetching is not one without commits of its own.
+    QCOMPARE(details, (QStringList{u"lazy-wt: lazy"_s + Dot + u"detached"_s + Dot + u"Status git tak dapat dibaca"_s,
+                                   u"trap-wt: trap"_s + Dot + u"feat"_s + Dot + u"Dah merge, bersih"_s,
+                                   u"twin-wt: twin"_s + Dot + u"feat"_s + Dot + u"Dah merge, bersih"_s}));
 
     QProcess tidra;
     tidra.start(qEnvironmentVariable("TIDRA_BINARY"), {u"--scan"_s, u"--all"_s});
@@ -344,6 +353,41 @@ void WorktreeScannerTest::configRunsNoCommand()
     QCOMPARE(tidra.exitCode(), 0);
     QVERIFY2(commandsRun(marks).isEmpty(), qPrintable(commandsRun(marks).join(u", "_s)));
     QVERIFY(tidra.readAllStandardOutput().contains("\ttrap-wt\ttrap \u00B7 feat \u00B7 Dah merge, bersih\n"));
+}
+
+void WorktreeScannerTest::gitThatCannotTellIsNotClean_data()
+{
+    QTest::addColumn<QString>("how");      // see UnsureWorktree::plant
+    QTest::addColumn<QString>("state");    // the detail after the repository's name
+    QTest::addColumn<Safety>("safety");
+    const QString hidden = u" fail disorok daripada status git"_s;
+    QTest::newRow("history git cannot walk") << u"unwalkable"_s << u"detached"_s + Dot + u"Status git tak dapat dibaca"_s << Safety::Locked;
+    QTest::newRow("GIT_DIR in our environment") << u"git-dir"_s << u"detached"_s + Dot + u"1 commit belum push"_s << Safety::Locked;
+    QTest::newRow("GIT_WORK_TREE in our environment") << u"work-tree"_s << u"topic"_s + Dot + u"1 fail belum commit"_s << Safety::Locked;
+    QTest::newRow("checked out under core.ignoreStat") << u"ignore-stat"_s << u"topic"_s + Dot + u"3"_s + hidden << Safety::Locked;
+    QTest::newRow("assume-unchanged") << u"assume-unchanged"_s << u"topic"_s + Dot + u"1"_s + hidden << Safety::Locked;
+    QTest::newRow("assume-unchanged, index version 4") << u"assume-unchanged-v4"_s << u"topic"_s + Dot + u"1"_s + hidden << Safety::Locked;
+    QTest::newRow("assume-unchanged, split index") << u"assume-unchanged-split"_s << u"topic"_s + Dot + u"1"_s + hidden << Safety::Locked;
+    QTest::newRow("skip-worktree, file there") << u"skip-worktree"_s << u"topic"_s + Dot + u"1"_s + hidden << Safety::Locked;
+    QTest::newRow("sparse checkout, files absent") << u"sparse"_s << u"topic"_s + Dot + u"Dah merge, bersih"_s << Safety::Safe;
+    QTest::newRow("Latin-1 name, quotePath off") << u"latin-1"_s << u"topic"_s + Dot + u"1 fail belum commit"_s << Safety::Locked;
+}
+
+// What git does not see, or cannot say, never reads as clean.
+void WorktreeScannerTest::gitThatCannotTellIsNotClean()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, state);
+    QFETCH(Safety, safety);
+    TempHome home;
+    GitFixture fixture(home);
+    QVERIFY(UnsureWorktree::plant(home, fixture, how));
+    const std::unique_ptr<UnsureWorktree::Env> env = UnsureWorktree::steer(home, how);
+    const QList<CleanItem> items = Scanner::worktrees();
+    UnsureWorktree::clear(home);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().detail, u"repo"_s + Dot + state);
+    QCOMPARE(items.first().safety, safety);
 }
 
 // A worktree git cannot answer for within the time limit is never offered: locked, its row saying

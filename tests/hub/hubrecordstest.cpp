@@ -23,7 +23,7 @@ HubSnapshot sample()
     s.date = utc(1767322800);
     s.worktrees = {
         {u"app"_s, u"/h/app"_s, u"/h/app-fix"_s, u"app-fix"_s, u"fix"_s, true, 2, 1, false, utc(1767000000), 4096,
-         u"on the backup disk"_s},
+         u"on the backup disk"_s, 3},
         {u"app"_s, u"/h/app"_s, u"/h/app-old"_s, u"app-old"_s, u"detached"_s, false, 0, 0, true, std::nullopt, std::nullopt,
          std::nullopt},
     };

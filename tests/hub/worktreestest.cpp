@@ -2,6 +2,7 @@
 #include "HostileRepo.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "UnsureWorktree.h"
 
 #include "engine/Git.h"
 #include "engine/Paths.h"
@@ -282,11 +283,16 @@ private slots:
         const QMap<QString, WorktreeInfo> wt = byPath(home, HubScan::worktrees());
         const QList<BuildApp> apps = HubScan::apps();
         QVERIFY2(commandsRun(marks).isEmpty(), qPrintable(commandsRun(marks).join(u", "_s)));
-        QCOMPARE(wt.keys(), QStringList{u"trap-wt"_s});
+        QCOMPARE(wt.keys(), (QStringList{u"lazy-wt"_s, u"trap-wt"_s, u"twin-wt"_s}));
         QCOMPARE(state(wt.value(u"trap-wt"_s)), u"feat 1 0 0 1"_s);
-        QCOMPARE(apps.size(), 1);
-        QCOMPARE(apps.first().branch, u"main"_s);
-        QCOMPARE(apps.first().lastCommit, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        QCOMPARE(state(wt.value(u"twin-wt"_s)), u"feat 1 0 0 1"_s);
+        // Its history cannot be walked without fetching: not offered.
+        QCOMPARE(state(wt.value(u"lazy-wt"_s)), u"detached 0 0 0 0"_s);
+        QCOMPARE(apps.size(), 2);
+        const auto trap = std::find_if(apps.cbegin(), apps.cend(), [](const BuildApp &a) { return a.name == u"Trap"_s; });
+        QVERIFY(trap != apps.cend());
+        QCOMPARE(trap->branch, u"main"_s);
+        QCOMPARE(trap->lastCommit, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
     }
 
     // Looking never rewrites a repository's index, even one whose recorded file times are stale.
@@ -311,6 +317,42 @@ private slots:
         QCOMPARE(byPath(home, HubScan::worktrees()).keys(), QStringList{u"app-wt"_s});
         QCOMPARE(QFileInfo(index).lastModified(), changed);
         QCOMPARE(read(index), before);
+    }
+
+    void gitThatCannotTellIsNotSettled_data()
+    {
+        QTest::addColumn<QString>("how");     // see UnsureWorktree::plant
+        QTest::addColumn<QString>("state");   // as state() gives it
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("history git cannot walk") << u"unwalkable"_s << u"detached 0 0 0 0"_s << 0 << false;
+        QTest::newRow("GIT_DIR in our environment") << u"git-dir"_s << u"detached 1 0 1 0"_s << 0 << false;
+        QTest::newRow("GIT_WORK_TREE in our environment") << u"work-tree"_s << u"topic 1 1 0 1"_s << 0 << false;
+        QTest::newRow("checked out under core.ignoreStat") << u"ignore-stat"_s << u"topic 1 0 0 1"_s << 3 << false;
+        QTest::newRow("assume-unchanged") << u"assume-unchanged"_s << u"topic 1 0 0 1"_s << 1 << false;
+        QTest::newRow("assume-unchanged, split index") << u"assume-unchanged-split"_s << u"topic 1 0 0 1"_s << 1 << false;
+        QTest::newRow("skip-worktree, file there") << u"skip-worktree"_s << u"topic 1 0 0 1"_s << 1 << false;
+        QTest::newRow("sparse checkout, files absent") << u"sparse"_s << u"topic 1 0 0 1"_s << 0 << true;
+        QTest::newRow("Latin-1 name, quotePath off") << u"latin-1"_s << u"topic 1 1 0 1"_s << 0 << false;
+    }
+
+    // What git does not see, or cannot say, is never settled, so never offered for removal.
+    void gitThatCannotTellIsNotSettled()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, state);
+        QFETCH(int, hidden);
+        QFETCH(bool, settled);
+        TempHome home;
+        GitFixture git(home);
+        QVERIFY(UnsureWorktree::plant(home, git, how));
+        const std::unique_ptr<UnsureWorktree::Env> env = UnsureWorktree::steer(home, how);
+        const QMap<QString, WorktreeInfo> wt = byPath(home, HubScan::worktrees());
+        UnsureWorktree::clear(home);
+        QCOMPARE(wt.keys(), QStringList{u"wt"_s});
+        QCOMPARE(::state(wt.value(u"wt"_s)), state);
+        QCOMPARE(wt.value(u"wt"_s).hidden, hidden);
+        QCOMPARE(wt.value(u"wt"_s).settled(), settled);
     }
 
     // A worktree git cannot answer for within the time limit (a FIFO where git reads its ignore

@@ -37,7 +37,7 @@ QString title(WTFilter filter)
 // The same rule as the hub's attention count, so the chip and the sidebar badge agree.
 bool settled(const WorktreeInfo &wt)
 {
-    return wt.valid && wt.dirty <= 0 && wt.unpushed <= 0;
+    return wt.settled();
 }
 
 bool removable(const WorktreeInfo &wt)
@@ -130,9 +130,11 @@ QString detail(const WorktreeInfo &wt)
         parts.append(u"bukan worktree git yang sah"_s);
     if (wt.dirty > 0)
         parts.append(QString::number(wt.dirty) + u" fail belum commit"_s);
+    if (wt.hidden > 0)
+        parts.append(QString::number(wt.hidden) + u" fail disorok daripada status git"_s);
     if (wt.unpushed > 0)
         parts.append(QString::number(wt.unpushed) + u" commit belum push"_s);
-    else if (wt.dirty <= 0 && wt.valid && wt.merged)
+    else if (wt.dirty <= 0 && wt.hidden <= 0 && wt.valid && wt.merged)
         parts.append(u"dah merge"_s);
     // Why a settled row offers no removal.
     if (wt.locked)

@@ -1,0 +1,127 @@
+#include "engine/GitIndex.h"
+
+#include <QtEndian>
+
+namespace GitIndex {
+
+namespace {
+
+// Flags of an entry as stored.
+constexpr quint16 assumeValidFlag = 0x8000;
+constexpr quint16 extendedFlag = 0x4000;
+constexpr quint16 nameMask = 0x0FFF;
+constexpr quint16 skipWorktreeFlag = 0x4000;   // in the extended flags (version 3 and later)
+
+// ctime, mtime, dev, ino, mode, uid, gid and size come before the object name.
+constexpr qsizetype statSize = 40;
+
+quint16 be16(const char *p) { return qFromBigEndian<quint16>(p); }
+quint32 be32(const char *p) { return qFromBigEndian<quint32>(p); }
+
+// git's own variable-length number of version 4 (varint.c): nothing on overflow or past `end`.
+std::optional<quint64> varint(const char *&p, const char *end)
+{
+    if (p >= end)
+        return std::nullopt;
+    unsigned char c = static_cast<unsigned char>(*p++);
+    quint64 value = c & 127;
+    while (c & 128) {
+        value += 1;
+        if (value == 0 || (value >> 57) != 0 || p >= end)
+            return std::nullopt;
+        c = static_cast<unsigned char>(*p++);
+        value = (value << 7) + (c & 127);
+    }
+    return value;
+}
+
+// The entries as read with object names of `hashSize` bytes (SHA-1: 20, SHA-256: 32); the
+// index does not say which, but only the right size reads consistently to the end.
+std::optional<QList<Entry>> read(const QByteArray &index, qsizetype hashSize)
+{
+    const char *const begin = index.constData();
+    const char *const end = begin + index.size() - hashSize;   // the checksum closes the file
+    if (index.size() < 12 + hashSize)
+        return std::nullopt;
+    const quint32 version = be32(begin + 4);
+    const quint32 count = be32(begin + 8);
+    const char *p = begin + 12;
+    QByteArray previous;   // version 4 writes each path as a change of the one before
+    QList<Entry> marked;
+    for (quint32 i = 0; i < count; ++i) {
+        const char *const start = p;
+        if (end - p < statSize + hashSize + 2)
+            return std::nullopt;
+        p += statSize + hashSize;
+        const quint16 flags = be16(p);
+        p += 2;
+        quint16 extended = 0;
+        if (flags & extendedFlag) {
+            if (version < 3 || end - p < 2)
+                return std::nullopt;
+            extended = be16(p);
+            p += 2;
+        }
+        QByteArray path;
+        if (version == 4) {
+            const std::optional<quint64> strip = varint(p, end);
+            if (!strip || *strip > quint64(previous.size()))
+                return std::nullopt;
+            const char *nul = static_cast<const char *>(memchr(p, 0, end - p));
+            if (!nul)
+                return std::nullopt;
+            path = previous.left(previous.size() - qsizetype(*strip)) + QByteArray(p, nul - p);
+            p = nul + 1;
+        } else {
+            const char *nul = static_cast<const char *>(memchr(p, 0, end - p));
+            if (!nul)
+                return std::nullopt;
+            path = QByteArray(p, nul - p);
+            // One to eight NULs end the name, so that the entry fills a multiple of 8 bytes.
+            const qsizetype used = nul - start;
+            const char *next = start + ((used + 8) & ~qsizetype(7));
+            if (next > end)
+                return std::nullopt;
+            for (const char *z = nul; z < next; ++z)
+                if (*z != 0)
+                    return std::nullopt;
+            p = next;
+        }
+        const qsizetype stored = flags & nameMask;
+        if (path.isEmpty() || (stored < nameMask ? path.size() != stored : path.size() < nameMask))
+            return std::nullopt;
+        const bool assume = flags & assumeValidFlag;
+        const bool skip = extended & skipWorktreeFlag;
+        if (assume || skip)
+            marked.append({path, assume, skip});
+        previous = std::move(path);
+    }
+    // Extensions follow, each a signature and a length, up to the checksum.
+    while (p < end) {
+        if (end - p < 8)
+            return std::nullopt;
+        const quint32 size = be32(p + 4);
+        // "link": a split index, whose entries above are only the changes to a shared index.
+        if (memcmp(p, "link", 4) == 0 || quint64(end - p - 8) < size)
+            return std::nullopt;
+        p += 8 + qsizetype(size);
+    }
+    return marked;
+}
+
+}
+
+std::optional<QList<Entry>> flagged(const QByteArray &index)
+{
+    if (!index.startsWith("DIRC") || index.size() < 12)
+        return std::nullopt;
+    const quint32 version = be32(index.constData() + 4);
+    if (version < 2 || version > 4)
+        return std::nullopt;
+    for (const qsizetype hashSize : {20, 32})
+        if (std::optional<QList<Entry>> entries = read(index, hashSize))
+            return entries;
+    return std::nullopt;
+}
+
+}
