@@ -1,5 +1,6 @@
 #include "engine/GitIndex.h"
 
+#include <QCryptographicHash>
 #include <QtEndian>
 
 namespace GitIndex {
@@ -35,14 +36,26 @@ std::optional<quint64> varint(const char *&p, const char *end)
     return value;
 }
 
+// Whether the file ends with the checksum of what comes before it, as git checks on reading
+// (all zeros when index.skipHash left it out). A file cut short can otherwise still read as one
+// whose last entries or extensions are the checksum.
+bool checksumHolds(const QByteArray &index, qsizetype hashSize)
+{
+    const QByteArrayView trailer = QByteArrayView(index).last(hashSize);
+    if (trailer == QByteArray(hashSize, '\0'))
+        return true;
+    const auto algorithm = hashSize == 20 ? QCryptographicHash::Sha1 : QCryptographicHash::Sha256;
+    return QCryptographicHash::hash(QByteArrayView(index).first(index.size() - hashSize), algorithm) == trailer;
+}
+
 // The entries as read with object names of `hashSize` bytes (SHA-1: 20, SHA-256: 32); the
-// index does not say which, but only the right size reads consistently to the end.
+// index does not say which, but its checksum does.
 std::optional<QList<Entry>> read(const QByteArray &index, qsizetype hashSize)
 {
+    if (index.size() < 12 + hashSize || !checksumHolds(index, hashSize))
+        return std::nullopt;
     const char *const begin = index.constData();
     const char *const end = begin + index.size() - hashSize;   // the checksum closes the file
-    if (index.size() < 12 + hashSize)
-        return std::nullopt;
     const quint32 version = be32(begin + 4);
     const quint32 count = be32(begin + 8);
     const char *p = begin + 12;
