@@ -9,6 +9,7 @@
 #include "engine/PathGuard.h"
 #include "engine/Prefs.h"
 #include "engine/RemovalNotice.h"
+#include "engine/Scanner.h"
 #include "engine/Paths.h"
 #include "engine/Saturating.h"
 #include "engine/ScanSnapshot.h"
@@ -87,6 +88,7 @@ AppState::AppState(DiskProbe disk, QObject *parent)
     connect(&m_cleanTick, &QTimer::timeout, this, [this] { publishClean(false); });
     // What the worktree page (or anyone else) removed leaves the lists at once.
     connect(&RemovalNotice::shared(), &RemovalNotice::removed, this, &AppState::forgetRemoved);
+    connect(&RemovalNotice::shared(), &RemovalNotice::refused, this, &AppState::rereadWorktree);
     // A path marked never to be touched leaves every list at once, wherever it was marked.
     connect(&Prefs::changes(), &SettingsChanges::changed, this, [this](const QString &key) {
         if (key == Prefs::exclusions.key() && !m_excluding && dropExcluded())
@@ -435,6 +437,38 @@ void AppState::forgetRemoved(const QStringList &paths)
     });
     if (dropped)
         saveCache();
+}
+
+void AppState::rereadWorktree(const QString &path)
+{
+    for (CleanCategory &c : m_categories) {
+        for (CleanItem &item : c.items) {
+            if (item.path != path || item.action.kind != CleanAction::Worktree)
+                continue;
+            // Off the list of what a clean-up takes at once, before git has been asked again.
+            if (std::exchange(item.selected, false)) {
+                emit categoryChanged(c.id);
+                emit categoriesChanged();
+            }
+            m_pool.start([this, categoryId = c.id, item] {
+                CleanItem again = Scanner::worktreeAgain(item);
+                QMetaObject::invokeMethod(this, [this, categoryId, again = std::move(again)] {
+                    CleanCategory *category = findCategory(categoryId);
+                    if (!category)
+                        return;
+                    for (CleanItem &listed : category->items) {
+                        if (listed.id != again.id)
+                            continue;
+                        listed = again;
+                        emit categoryChanged(categoryId);
+                        emit categoriesChanged();
+                        saveCache();
+                        return;
+                    }
+                }, Qt::QueuedConnection);
+            });
+        }
+    }
 }
 
 // ---- clean-up ------------------------------------------------------------------------------

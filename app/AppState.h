@@ -144,6 +144,9 @@ private:
     bool dropExcluded();
     /// Drops the items at or inside `paths`, which a removal took away, and saves the scan cache.
     void forgetRemoved(const QStringList &paths);
+    /// The removal of the worktree at `path` was refused: its item is no longer selected, and is
+    /// read again from git so that it shows what stopped it.
+    void rereadWorktree(const QString &path);
 
     QList<CleanCategory> m_categories;
     Selection m_selection;

@@ -203,17 +203,24 @@ Outcome attempt(const CleanItem &item, bool toTrash)
     }
     if (std::optional<QString> why = excluded(item))
         return {Outcome::Failed, failed(item, *why)};
-    if (item.action.kind == CleanAction::Worktree)
-        if (std::optional<QString> why = worktreeRefusal(item))
+    if (item.action.kind == CleanAction::Worktree) {
+        if (std::optional<QString> why = worktreeRefusal(item)) {
+            RemovalNotice::announceRefusal(item.path);
             return {Outcome::Failed, failed(item, *why)};
+        }
+    }
 
     const bool useTrash = toTrash && !Removal::isUserTrash(item.path);
     const std::optional<QString> message = performRaw(item, useTrash);
     // Also after a failure: part of a folder or list may be gone, and a kept size would show
     // space that is already free.
     invalidateSizes(item);
-    if (message)
+    if (message) {
+        // git's own check refused it: something changed there since it was listed.
+        if (item.action.kind == CleanAction::Worktree)
+            RemovalNotice::announceRefusal(item.path);
         return {Outcome::Failed, *message};
+    }
     RemovalNotice::announce(takenAway(item));
     return {Outcome::Done, {}};
 }

@@ -26,3 +26,13 @@ void RemovalNotice::announce(const QStringList &paths)
     }
     QMetaObject::invokeMethod(&target, [&target, paths] { emit target.removed(paths); }, Qt::QueuedConnection);
 }
+
+void RemovalNotice::announceRefusal(const QString &path)
+{
+    RemovalNotice &target = shared();
+    if (QThread::currentThread() == target.thread()) {
+        emit target.refused(path);
+        return;
+    }
+    QMetaObject::invokeMethod(&target, [&target, path] { emit target.refused(path); }, Qt::QueuedConnection);
+}

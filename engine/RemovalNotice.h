@@ -14,9 +14,14 @@ public:
     static RemovalNotice &shared();
     /// Tells the listeners that `paths`, and everything inside them, are gone.
     static void announce(const QStringList &paths);
+    /// Tells the listeners that the removal of the worktree at `path` was refused (by the check
+    /// before it, or by git): what they know of it is out of date, since something changed there
+    /// after they looked.
+    static void announceRefusal(const QString &path);
 
 signals:
     void removed(const QStringList &paths);
+    void refused(const QString &path);
 
 private:
     using QObject::QObject;

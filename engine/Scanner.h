@@ -34,6 +34,10 @@ QList<CleanItem> xcode(const ScanRun &run = ScanRun());
 QList<CleanItem> dev(const ScanRun &run = ScanRun());
 QList<CleanItem> nodeModules(const ScanRun &run = ScanRun());
 QList<CleanItem> worktrees(const ScanRun &run = ScanRun());
+/// One item of the worktree category read again from git as the category reads it, after its
+/// removal was refused (a commit, an edit or a lock since the scan): its detail, safety and action
+/// as git answers now, its other fields as they were, no longer selected.
+CleanItem worktreeAgain(const CleanItem &item);
 QList<CleanItem> homeFolders(const ScanRun &run = ScanRun());
 QList<CleanItem> downloads(const ScanRun &run = ScanRun());
 QList<CleanItem> bigFiles(const ScanRun &run = ScanRun());

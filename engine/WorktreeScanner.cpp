@@ -399,4 +399,31 @@ QList<CleanItem> worktrees(const ScanRun &run)
     return items;
 }
 
+CleanItem worktreeAgain(const CleanItem &item)
+{
+    const ScanRun run;
+    const QString &repo = item.action.repo;
+    const QList<Git::LinkedWorktree> records = Git::worktreeRecords(repo);
+    const QString real = QFileInfo(item.path).canonicalFilePath();
+    const auto entry = std::find_if(records.cbegin(), records.cend(), [&](const Git::LinkedWorktree &wt) {
+        return wt.path == item.path || (!real.isEmpty() && QFileInfo(wt.path).canonicalFilePath() == real);
+    });
+    const bool listed = entry != records.cend();
+    State state;
+    // A record that fails git's own test is not asked about, as in a scan.
+    if (!listed || entry->valid) {
+        const Git::Merged merged = Git::mergedBranches(repo);
+        state = stateAsked(run, item.path, merged.base, listed, false);
+        if (!merged.answered && !merged.base)
+            state.unread = true;   // whether a default branch holds it stays unknown
+    }
+    CleanItem again = itemFor(repo, item.path, state, listed ? entry->locked : std::nullopt, item.size);
+    again.id = item.id;
+    again.kind = item.kind;
+    again.added = item.added;
+    again.lastUsed = item.lastUsed;
+    again.selected = false;
+    return again;
+}
+
 }

@@ -259,6 +259,18 @@ QList<WorktreeInfo> worktrees()
     return result;
 }
 
+WorktreeInfo worktreeAgain(const WorktreeInfo &wt)
+{
+    const QList<Git::LinkedWorktree> records = Git::worktreeRecords(wt.repoPath);
+    const auto listed = std::find_if(records.cbegin(), records.cend(),
+                                     [&](const Git::LinkedWorktree &record) { return record.path == wt.path; });
+    const Candidate candidate = listed != records.cend() ? Candidate{wt.repoPath, *listed, true}
+                                                         : Candidate{wt.repoPath, {wt.path, std::nullopt, false}, false};
+    WorktreeInfo again = inspect(candidate, Git::defaultBranch(wt.repoPath));
+    again.size = wt.size;
+    return again;
+}
+
 QList<BuildApp> apps()
 {
     QList<BuildApp> result;

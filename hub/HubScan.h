@@ -24,6 +24,9 @@ QStringList repositories(bool sorted = false);
 /// folder that passes git's own test (Git::isLinkedWorktree) is valid; git is not asked about a
 /// listed folder that fails it.
 QList<WorktreeInfo> worktrees();
+/// One worktree of `worktrees()` asked about again (after its removal was refused: a commit, an
+/// edit or a lock since it was listed), with the size it had.
+WorktreeInfo worktreeAgain(const WorktreeInfo &wt);
 
 /// Expo, Flutter and native iOS projects of the repositories (by repository name, then Expo and
 /// Flutter before native), with branch, last commit and web address from git; no CI run.

@@ -42,6 +42,7 @@ HubState::HubState(QObject *parent, int liveIntervalMs)
 
     // What the clean-up (or anyone else) removed is gone from the hub's list too.
     connect(&RemovalNotice::shared(), &RemovalNotice::removed, this, &HubState::forgetRemoved);
+    connect(&RemovalNotice::shared(), &RemovalNotice::refused, this, &HubState::rereadWorktree);
 
     if (liveIntervalMs > 0) {
         m_live.setInterval(liveIntervalMs);
@@ -294,6 +295,28 @@ void HubState::forgetRemoved(const QStringList &paths)
         return;
     emit worktreesChanged();
     saveSnapshot();
+}
+
+void HubState::rereadWorktree(const QString &path)
+{
+    const auto it = std::find_if(m_worktrees.cbegin(), m_worktrees.cend(), [&](const WorktreeInfo &wt) { return wt.path == path; });
+    if (it == m_worktrees.cend())
+        return;
+    m_pool.start([this, wt = *it] {
+        WorktreeInfo again = HubScan::worktreeAgain(wt);
+        QMetaObject::invokeMethod(this, [this, again = std::move(again)] {
+            for (WorktreeInfo &listed : m_worktrees) {
+                if (listed.path != again.path)
+                    continue;
+                if (listed == again)
+                    return;
+                listed = again;
+                emit worktreesChanged();
+                saveSnapshot();
+                return;
+            }
+        }, Qt::QueuedConnection);
+    });
 }
 
 void HubState::toggleCheck(const BuildApp &app, int position)

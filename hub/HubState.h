@@ -72,6 +72,9 @@ private:
     void saveSnapshot() const;
     /// Drops the worktrees at or inside `paths`, which a removal elsewhere took away.
     void forgetRemoved(const QStringList &paths);
+    /// The removal of the worktree at `path` was refused, wherever it was asked for: it is asked
+    /// about again, so that it shows what stopped it and is no longer offered.
+    void rereadWorktree(const QString &path);
 
     QList<WorktreeInfo> m_worktrees;
     bool m_loadingWT = false;

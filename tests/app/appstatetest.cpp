@@ -1,3 +1,4 @@
+#include "GitFixture.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -88,6 +89,7 @@ private slots:
     void cacheRestoreDropsForbiddenPaths();
     void cleansExactlyTheConfirmedItems();
     void cleanReportsErrors();
+    void refusedWorktreeIsReadAgain();
     void cleanUpRedrawsEachCategoryOnce();
     void cleanUpStopsAfterTheItemInProgress_data();
     void cleanUpStopsAfterTheItemInProgress();
@@ -434,6 +436,37 @@ void AppStateTest::cleanReportsErrors()
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.first().count, 2);
     QCOMPARE(history.first().note, u"Cleaner (ke Trash)"_s);
+}
+
+// A worktree whose removal is refused (a commit of its own since the scan) shows what stopped it
+// and is no longer selected or offered: read again from git, not left as the scan saw it.
+void AppStateTest::refusedWorktreeIsReadAgain()
+{
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"proj"_s);
+    git.commit(u"proj"_s, u"a.txt"_s);
+    git(u"proj"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, home(u"wt"_s)});
+    QVERIFY(git.ok());
+    AppState state;
+    state.start();
+    scanAndWait(state);
+    const CleanItem *listed = itemAt(state, u"worktree"_s, home(u"wt"_s));
+    QVERIFY(listed);
+    QCOMPARE(listed->safety, Safety::Safe);
+    state.toggle(u"worktree"_s, listed->id);
+    git.commit(u"wt"_s, u"b.txt"_s, 1700000100);
+
+    state.requestClean(u"worktree"_s);
+    state.confirmClean(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+    QCOMPARE(state.errors().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(itemAt(state, u"worktree"_s, home(u"wt"_s))->detail.endsWith(u"1 commit belum push"_s), 30000);
+    const CleanItem *again = itemAt(state, u"worktree"_s, home(u"wt"_s));
+    QCOMPARE(again->safety, Safety::Locked);
+    QVERIFY(!again->selected);
+    QCOMPARE(state.category(u"worktree"_s)->selectedItems().size(), 0);
+    QVERIFY(QFileInfo::exists(home(u"wt/b.txt"_s)));
 }
 
 // Many items in two categories, some failing: the cleaned ones leave their categories together at

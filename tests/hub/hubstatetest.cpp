@@ -70,6 +70,7 @@ private slots:
     void forgedRecordNeverMeasured();
     void removalKeepsFailures();
     void removedElsewhereOrAlreadyGone();
+    void refusedRemovalIsReadAgain();
     void oneCiLookupPerRepository();
     void checklists();
     void derivedFigures();
@@ -213,6 +214,41 @@ void HubStateTest::removedElsewhereOrAlreadyGone()
     QCOMPARE(hub.message(), u"wt-b: sudah tiada"_s);
     QVERIFY(!find(hub, home(u"trees/wt-b"_s)));
     QVERIFY(History::all().isEmpty());
+}
+
+// A refused removal, by the hub's own button or by a clean-up, leaves the worktree showing what
+// stopped it: asked about again, no longer settled, no longer among those removed at once.
+void HubStateTest::refusedRemovalIsReadAgain()
+{
+    TempHome home;
+    GitFixture git(home);
+    makeWorktrees(home, git);
+    HubState hub(nullptr, 0);
+    hub.loadWorktrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT() && hub.worktrees().size() == 3, 30000);
+    QCOMPARE(hub.safeWorktrees().size(), 2);
+    // Since they were listed: a new file in one, an edit git is told not to look at in the other.
+    home.write(u"trees/wt-a/late.txt"_s, "x");
+    git(u"trees/wt-b"_s, {u"update-index"_s, u"--assume-unchanged"_s, u"a.txt"_s});
+    home.write(u"trees/wt-b/a.txt"_s, "edited");
+    QVERIFY(git.ok());
+
+    hub.remove({*find(hub, home(u"trees/wt-a"_s))});
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(find(hub, home(u"trees/wt-a"_s))->dirty, 1, 30000);
+
+    CleanItem item;
+    item.name = u"wt-b"_s;
+    item.path = home(u"trees/wt-b"_s);
+    item.action = CleanAction::worktree(home(u"proj"_s));
+    std::optional<QString> error;
+    std::thread([&] { error = Cleaner::perform(item, false); }).join();
+    QVERIFY(error);
+    QTRY_COMPARE_WITH_TIMEOUT(find(hub, item.path)->hidden, 1, 30000);
+    QVERIFY(!find(hub, item.path)->settled());
+    QVERIFY(hub.safeWorktrees().isEmpty());
+    QVERIFY(QFile::exists(home(u"trees/wt-a/late.txt"_s)));
+    QCOMPARE(HubSnapshot::load()->worktrees.size(), 3);
 }
 
 void HubStateTest::oneCiLookupPerRepository()

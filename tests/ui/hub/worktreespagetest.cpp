@@ -62,7 +62,8 @@ const QList<QPair<QString, qint64>> kSizes = {
 
 // Three repositories directly in the home folder ("shop", "api", "Zeta") and their worktrees:
 //   shop-merged    clean, at main                        merged, settled
-//   shop-dirty     at main with an untracked file        needs attention
+//   shop-dirty     at main with an untracked file and    needs attention
+//                  an assume-unchanged edit
 //   shop-unpushed  one commit pushed, one more not       needs attention
 //   shop-open      a commit of its own, no upstream      settled, not merged
 //   shop-excluded  clean, at main, never to be touched   merged, settled, excluded
@@ -87,6 +88,9 @@ struct WorktreeFixture {
         for (const auto &[name, branch] : trees)
             git(u"shop"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, branch, home(u"trees/"_s + name)});
         home.write(u"trees/shop-dirty/new.txt"_s, "x");
+        // An edit git is told not to look at: neither its status nor its removal would see it.
+        git(u"trees/shop-dirty"_s, {u"update-index"_s, u"--assume-unchanged"_s, u"a.txt"_s});
+        home.write(u"trees/shop-dirty/a.txt"_s, "edited");
         git.commit(u"trees/shop-unpushed"_s, u"c.txt"_s, 1700000100);
         git(u"trees/shop-unpushed"_s, {u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, u"pushed"_s});
         git.commit(u"trees/shop-unpushed"_s, u"d.txt"_s, 1700000200);
@@ -339,7 +343,7 @@ void WorktreesPageTest::listed()
     const QString unsafe = u"Ada kerja belum selamat, tak boleh dibuang"_s, remove = u"Buang worktree"_s;
     const QList<Expect> expected = {
         {u"shop-unpushed"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · pushed · 1 commit belum push"_s, unsafe},
-        {u"shop-dirty"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · dirty · 1 fail belum commit"_s, unsafe},
+        {u"shop-dirty"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · dirty · 1 fail belum commit · 1 fail disorok daripada status git"_s, unsafe},
         {u"shop-merged"_s, u"checkmark.circle.fill"_s, Palette::okColor, u"shop · merged · dah merge"_s, remove},
         {u"shop-open"_s, u"circle.dashed"_s, Palette::warnColor, u"shop · feature"_s, remove},
         // Never to be touched: listed as it is, but offers no removal.
@@ -1073,7 +1077,7 @@ void WorktreesPageTest::render()
     answer(*page, false);
     if (lang == u"en"_s) {
         QCOMPARE(row(*page, f.home(u"trees/shop-open"_s))->detailText(), u"shop · feature"_s);
-        QCOMPARE(row(*page, f.home(u"trees/shop-dirty"_s))->detailText(), u"shop · dirty · 1 uncommitted file"_s);
+        QCOMPARE(row(*page, f.home(u"trees/shop-dirty"_s))->detailText(), u"shop · dirty · 1 uncommitted file · 1 file hidden from git status"_s);
         QCOMPARE(row(*page, f.home(u"trees/shop-merged"_s))->detailText(), u"shop · merged · merged"_s);
     }
     shot(QString());
