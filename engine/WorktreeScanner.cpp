@@ -121,7 +121,7 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, 
     } else if (s.uncommitted > 0) {
         text = QString::number(s.uncommitted) + u" fail belum commit"_s;
     } else if (s.hidden > 0) {
-        text = QString::number(s.hidden) + u" fail disorok daripada status git"_s;
+        text = QString::number(s.hidden) + u" fail disorok daripada git"_s;
     } else if (s.unpushed > 0) {
         text = QString::number(s.unpushed) + u" commit belum push"_s;
     } else if (locked) {

@@ -360,7 +360,7 @@ void WorktreeScannerTest::gitThatCannotTellIsNotClean_data()
     QTest::addColumn<QString>("how");      // see UnsureWorktree::plant
     QTest::addColumn<QString>("state");    // the detail after the repository's name
     QTest::addColumn<Safety>("safety");
-    const QString hidden = u" fail disorok daripada status git"_s;
+    const QString hidden = u" fail disorok daripada git"_s;
     QTest::newRow("history git cannot walk") << u"unwalkable"_s << u"detached"_s + Dot + u"Status git tak dapat dibaca"_s << Safety::Locked;
     QTest::newRow("GIT_DIR in our environment") << u"git-dir"_s << u"detached"_s + Dot + u"1 commit belum push"_s << Safety::Locked;
     QTest::newRow("GIT_WORK_TREE in our environment") << u"work-tree"_s << u"topic"_s + Dot + u"1 fail belum commit"_s << Safety::Locked;

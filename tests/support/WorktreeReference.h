@@ -67,7 +67,7 @@ inline QString worktreeDetailAskedOneByOne(const QString &repo, const QString &w
     const QString text = unread ? u"Status git tak dapat dibaca"_s
         : !valid                ? u"Bukan worktree git yang sah"_s
         : changed > 0           ? QString::number(changed) + u" fail belum commit"_s
-        : hidden > 0            ? QString::number(hidden) + u" fail disorok daripada status git"_s
+        : hidden > 0            ? QString::number(hidden) + u" fail disorok daripada git"_s
         : unpushed > 0          ? QString::number(unpushed) + u" commit belum push"_s
         : locked                ? (locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked)
         : merged                ? u"Dah merge, bersih"_s

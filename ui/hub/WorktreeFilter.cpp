@@ -131,7 +131,7 @@ QString detail(const WorktreeInfo &wt)
     if (wt.dirty > 0)
         parts.append(QString::number(wt.dirty) + u" fail belum commit"_s);
     if (wt.hidden > 0)
-        parts.append(QString::number(wt.hidden) + u" fail disorok daripada status git"_s);
+        parts.append(QString::number(wt.hidden) + u" fail disorok daripada git"_s);
     if (wt.unpushed > 0)
         parts.append(QString::number(wt.unpushed) + u" commit belum push"_s);
     else if (wt.dirty <= 0 && wt.hidden <= 0 && wt.valid && wt.merged)

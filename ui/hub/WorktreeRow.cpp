@@ -64,12 +64,13 @@ WorktreeRow::WorktreeRow(QWidget *parent)
     texts->setSpacing(3);
     m_name = new ClampedText(Fonts::system(13.5, QFont::DemiBold), Palette::text, 1, Qt::ElideMiddle, this);
     m_name->setObjectName(u"name"_s);
-    m_detail = new ClampedText(Fonts::system(11.5), Palette::white(0.65), 1, Qt::ElideMiddle, this);
+    // Two lines: a worktree with several things to say (changed, hidden, unpushed) keeps them all.
+    m_detail = new ClampedText(Fonts::system(11.5), Palette::white(0.65), 2, Qt::ElideMiddle, this);
     m_detail->setObjectName(u"detail"_s);
     texts->addWidget(m_name);
     texts->addWidget(m_detail);
-    row->addLayout(texts);
-    row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // The texts take the room left, which keeps the columns after them at the right edge.
+    row->addLayout(texts, 1);
 
     m_ago = textLabel(Fonts::system(11.5), 0.6, this);
     m_ago->setObjectName(u"ago"_s);

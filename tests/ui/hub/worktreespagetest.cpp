@@ -343,7 +343,7 @@ void WorktreesPageTest::listed()
     const QString unsafe = u"Ada kerja belum selamat, tak boleh dibuang"_s, remove = u"Buang worktree"_s;
     const QList<Expect> expected = {
         {u"shop-unpushed"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · pushed · 1 commit belum push"_s, unsafe},
-        {u"shop-dirty"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · dirty · 1 fail belum commit · 1 fail disorok daripada status git"_s, unsafe},
+        {u"shop-dirty"_s, u"exclamationmark.triangle.fill"_s, Palette::badColor, u"shop · dirty · 1 fail belum commit · 1 fail disorok daripada git"_s, unsafe},
         {u"shop-merged"_s, u"checkmark.circle.fill"_s, Palette::okColor, u"shop · merged · dah merge"_s, remove},
         {u"shop-open"_s, u"circle.dashed"_s, Palette::warnColor, u"shop · feature"_s, remove},
         // Never to be touched: listed as it is, but offers no removal.
@@ -1077,7 +1077,7 @@ void WorktreesPageTest::render()
     answer(*page, false);
     if (lang == u"en"_s) {
         QCOMPARE(row(*page, f.home(u"trees/shop-open"_s))->detailText(), u"shop · feature"_s);
-        QCOMPARE(row(*page, f.home(u"trees/shop-dirty"_s))->detailText(), u"shop · dirty · 1 uncommitted file · 1 file hidden from git status"_s);
+        QCOMPARE(row(*page, f.home(u"trees/shop-dirty"_s))->detailText(), u"shop · dirty · 1 uncommitted file · 1 file hidden from git"_s);
         QCOMPARE(row(*page, f.home(u"trees/shop-merged"_s))->detailText(), u"shop · merged · merged"_s);
     }
     shot(QString());
