@@ -1,4 +1,5 @@
 #include "HttpStub.h"
+#include "ProcessGroups.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -17,26 +18,36 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-/// A zip archive of stored (uncompressed) files with Unix modes, enough for unzip; the test
-/// makes its packages without needing a zip tool on the machine.
+/// A zip archive of stored (uncompressed) or deflated files with Unix modes, enough for unzip;
+/// the test makes its packages without needing a zip tool on the machine.
 struct ZipEntry {
     QString name;
     QByteArray data;
     quint32 mode = 0100644;
+    bool deflate = false;   ///< for large, repetitive contents that a package sends small
 };
 
 quint32 crc32(const QByteArray &data)
 {
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+            t[i] = c;
+        }
+        return t;
+    }();
     quint32 crc = 0xFFFFFFFF;
-    for (char byte : data) {
-        crc ^= quint8(byte);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
+    for (char byte : data)
+        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -48,12 +59,16 @@ QByteArray zipOf(const QList<ZipEntry> &entries)
     QByteArray out, central;
     for (const ZipEntry &e : entries) {
         const QByteArray name = e.name.toUtf8();
+        // qCompress gives a 4-byte length, then a zlib stream: a 2-byte header, the raw deflate
+        // data a zip holds, and a 4-byte checksum.
+        const QByteArray stored = e.deflate ? qCompress(e.data, 9).chopped(4).mid(6) : e.data;
         const quint32 offset = quint32(out.size()), crc = crc32(e.data), size = quint32(e.data.size());
-        put32(out, 0x04034b50); put16(out, 10); put16(out, 0); put16(out, 0); put16(out, 0); put16(out, 0x21);
-        put32(out, crc); put32(out, size); put32(out, size); put16(out, quint32(name.size())); put16(out, 0);
-        out += name + e.data;
-        put32(central, 0x02014b50); put16(central, 0x0314); put16(central, 10); put16(central, 0); put16(central, 0);
-        put16(central, 0); put16(central, 0x21); put32(central, crc); put32(central, size); put32(central, size);
+        const quint32 packed = quint32(stored.size()), method = e.deflate ? 8 : 0, version = e.deflate ? 20 : 10;
+        put32(out, 0x04034b50); put16(out, version); put16(out, 0); put16(out, method); put16(out, 0); put16(out, 0x21);
+        put32(out, crc); put32(out, packed); put32(out, size); put16(out, quint32(name.size())); put16(out, 0);
+        out += name + stored;
+        put32(central, 0x02014b50); put16(central, 0x0314); put16(central, version); put16(central, 0); put16(central, method);
+        put16(central, 0); put16(central, 0x21); put32(central, crc); put32(central, packed); put32(central, size);
         put16(central, quint32(name.size())); put16(central, 0); put16(central, 0); put16(central, 0); put16(central, 0);
         put32(central, e.mode << 16); put32(central, offset);
         central += name;
@@ -70,6 +85,16 @@ QByteArray plist(const QString &identifier)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
            "\t<key>CFBundleName</key>\n\t<string>Tidra</string>\n"
            "\t<key>CFBundleIdentifier</key>\n\t<string>" + identifier.toUtf8() + "</string>\n</dict>\n</plist>\n";
+}
+
+/// An Info.plist of ours with, before the identifier, a value nested `depth` arrays deep, and
+/// after it a text of `padding` bytes.
+QByteArray plist(int depth, qsizetype padding)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>Deep</key>\n"
+        + QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth)
+        + "\n\t<key>CFBundleIdentifier</key>\n\t<string>app.tidra</string>\n\t<key>Padding</key>\n\t<string>"
+        + QByteArray(padding, ' ') + "</string>\n</dict>\n</plist>\n";
 }
 
 /// The files of a Tidra.app below `prefix`, with the given identifier and program text.
@@ -185,6 +210,8 @@ private slots:
     void refusesWhatIsTooLarge_data();
     void refusesWhatIsTooLarge();
     void stopsAnUnpackingThatGoesOn();
+    void infoPlistReadWithinBounds_data();
+    void infoPlistReadWithinBounds();
     void linksStayInTheBundle_data();
     void linksStayInTheBundle();
     void neverReplacesWhatItCannot_data();
@@ -401,6 +428,47 @@ void UpdateInstallTest::stopsAnUnpackingThatGoesOn()
     QVERIFY(!QFile::exists(t.home(u"unzip-ended"_s)));
     QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
     t.verifyUntouched();
+}
+
+// The identity is read from a bounded part of Info.plist, to a bounded depth: one made to take
+// all memory (a few hundred KB of package) is refused, and nothing of the package stays.
+void UpdateInstallTest::infoPlistReadWithinBounds_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("as deep and large as a real one") << 8 << 64 * 1024 << false;
+    QTest::newRow("deeper than any real one") << 1000 << 0 << true;
+    QTest::newRow("larger than any real one, identifier first") << 0 << 4 * 1024 * 1024 << true;
+    QTest::newRow("nested 4 000 000 deep") << 4'000'000 << 0 << true;
+}
+
+void UpdateInstallTest::infoPlistReadWithinBounds()
+{
+    QFETCH(int, depth);
+    QFETCH(int, padding);
+    QFETCH(bool, refused);
+    Installing t;
+    QList<ZipEntry> files = bundleFiles({}, u"app.tidra"_s);
+    files.first().data = plist(depth, padding);
+    files.first().deflate = true;
+    t.serve(zipOf(files));
+    files.clear();
+
+    const std::optional<QString> result = Updater::install(t.info());
+    if (!refused) {
+        QCOMPARE(result, std::nullopt);
+        QCOMPARE(readAll(t.app() + u"/Contents/MacOS/tidra"_s), QByteArray("new"));
+        return;
+    }
+    QCOMPARE(result, u"The package does not contain a valid Tidra.app"_s);
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer keeps freed memory aside for a while, so only a plain build's figure tells.
+    const qint64 peak = peakResidentBytes();
+    QVERIFY2(peak < 300'000'000, qPrintable(QString::number(peak)));
+#endif
 }
 
 // A link in the bundle may lead only to another place in it, wherever the bundle is put.
