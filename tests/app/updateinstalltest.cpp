@@ -202,6 +202,8 @@ private slots:
     void downloadAllowed();
     void refusedBeforeUnpacking_data();
     void refusedBeforeUnpacking();
+    void redirectsStayOnAllowedHosts_data();
+    void redirectsStayOnAllowedHosts();
     void refusedPackage_data();
     void refusedPackage();
     void swapsIntoBundle_data();
@@ -294,6 +296,51 @@ void UpdateInstallTest::refusedBeforeUnpacking()
     QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
     t.verifyUntouched();
     QVERIFY(t.revealed.isEmpty());
+}
+
+// Every address a download reaches passes the host and scheme checks its first one passed: a
+// redirect elsewhere is refused before anything is asked there; the code host's own redirect of a
+// release file to its file domain goes on.
+void UpdateInstallTest::redirectsStayOnAllowedHosts_data()
+{
+    QTest::addColumn<QString>("redirected");   // "package" or "checksum"
+    QTest::addColumn<QString>("to");           // "%O": a server on another host; "%A", port "%a": one on an allowed host
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("package to another host") << u"package"_s << u"%O/T.zip"_s << false;
+    QTest::newRow("checksum to another host") << u"checksum"_s << u"%O/T.zip.sha256"_s << false;
+    QTest::newRow("package to a scheme not allowed") << u"package"_s << u"https://127.0.0.1:%a/T.zip"_s << false;
+    QTest::newRow("package within the allowed hosts") << u"package"_s << u"%A/T.zip"_s << true;
+    QTest::newRow("checksum within the allowed hosts") << u"checksum"_s << u"%A/T.zip.sha256"_s << true;
+}
+
+void UpdateInstallTest::redirectsStayOnAllowedHosts()
+{
+    QFETCH(QString, redirected);
+    QFETCH(QString, to);
+    Installing t;
+    t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
+    // Each would give what the redirected server stands in for.
+    HttpStub other(QHostAddress(u"127.0.0.2"_s)), allowed;
+    QVERIFY(other.isListening());
+    HttpStub &from = redirected == u"package"_s ? t.packages : t.sums;
+    other.body = allowed.body = from.body;
+    from.status = 302;
+    from.location = to.replace(u"%O"_s, other.base()).replace(u"%A"_s, allowed.base())
+                        .replace(u"%a"_s, QString::number(allowed.serverPort())).toUtf8();
+
+    const std::optional<QString> result = Updater::install(t.info());
+    QFETCH(bool, followed);
+    if (followed) {
+        QCOMPARE(result, std::nullopt);
+        QCOMPARE(allowed.requests.size(), 1);
+        QCOMPARE(readAll(t.app() + u"/Contents/MacOS/tidra"_s), QByteArray("new"));
+        return;
+    }
+    QCOMPARE(result, u"Unexpected download host"_s);
+    QCOMPARE(other.connections, 0);
+    QCOMPARE(allowed.connections, 0);
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
 }
 
 void UpdateInstallTest::refusedPackage_data()
