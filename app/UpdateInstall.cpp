@@ -41,8 +41,10 @@ const QString s_noChecksum = u"Checksum could not be fetched"_s;
 const QString s_mismatch = u"Checksum mismatch. Update rejected."_s;
 const QString s_notUnpacked = u"Could not unpack the update"_s;
 const QString s_invalid = u"The package does not contain a valid Tidra.app"_s;
-const QString s_cannotReplace
-    = u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s;
+// The Mac's words on a Mac; elsewhere the desktop's file manager, and no Applications folder.
+const QString s_cannotReplace = Opener::fileManagerIsFinder
+    ? u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s
+    : u"Tiada kebenaran untuk ganti app di sini. Versi baru dibuka dalam pengurus fail, alihkan ia ke tempat Tidra dipasang."_s;
 const QString s_packageTooLarge = u"Pakej update lebih besar daripada yang dibenarkan. Update ditolak."_s;
 const QString s_unpackedTooLarge = u"Pakej update terlalu besar apabila dibuka. Update ditolak."_s;
 const QString s_linkLeaves = u"Pakej update ada pautan yang keluar dari Tidra.app. Update ditolak."_s;

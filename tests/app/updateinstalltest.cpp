@@ -4,9 +4,11 @@
 #include "TestMain.h"
 
 #include "app/UpdateInstall.h"
+#include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Shell.h"
 #include "platform/Bundle.h"
+#include "platform/Opener.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -588,8 +590,16 @@ void UpdateInstallTest::neverReplacesWhatItCannot()
     Bundle::setExecutable(t.home(program));
     t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
 
-    QCOMPARE(Updater::install(t.info()),
-             u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s);
+    // The Mac's words there, the desktop's elsewhere, in both languages.
+    const std::optional<QString> message = Updater::install(t.info());
+    if (Opener::fileManagerIsFinder) {
+        QCOMPARE(message,
+                 u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s);
+    } else {
+        QCOMPARE(message, u"Tiada kebenaran untuk ganti app di sini. Versi baru dibuka dalam pengurus fail, alihkan ia ke tempat Tidra dipasang."_s);
+        QCOMPARE(Lang::translate(*message),
+                 u"No permission to replace the app here. The new version was opened in the file manager; move it to where Tidra is installed."_s);
+    }
     QCOMPARE(t.revealed.size(), 1);
     QVERIFY(t.revealed.first().startsWith(t.home(u"tmp/mirelo-update-"_s)));
     QVERIFY(t.revealed.first().endsWith(u"/Tidra.app"_s));
