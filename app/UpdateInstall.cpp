@@ -36,13 +36,15 @@ QMutex s_lock;
 InstallSteps s_steps;
 
 const QString s_noPackage = u"This release has no update package"_s;
-const QString s_badHost = u"Unexpected download host"_s;
+const QString s_badHost = QString::fromUtf16(otherHostText);
 const QString s_noChecksum = u"Checksum could not be fetched"_s;
 const QString s_mismatch = u"Checksum mismatch. Update rejected."_s;
 const QString s_notUnpacked = u"Could not unpack the update"_s;
 const QString s_invalid = u"The package does not contain a valid Tidra.app"_s;
-const QString s_cannotReplace
-    = u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s;
+// The Mac's words on a Mac; elsewhere the desktop's file manager, and no Applications folder.
+const QString s_cannotReplace = Opener::fileManagerIsFinder
+    ? u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s
+    : u"Tiada kebenaran untuk ganti app di sini. Versi baru dibuka dalam pengurus fail, alihkan ia ke tempat Tidra dipasang."_s;
 const QString s_packageTooLarge = u"Pakej update lebih besar daripada yang dibenarkan. Update ditolak."_s;
 const QString s_unpackedTooLarge = u"Pakej update terlalu besar apabila dibuka. Update ditolak."_s;
 const QString s_linkLeaves = u"Pakej update ada pautan yang keluar dari Tidra.app. Update ditolak."_s;
@@ -399,7 +401,7 @@ std::optional<QString> install(const UpdateInfo &info)
         return out.errorString();
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
-    const FetchResult package = fetch(*packageURL, 300, [&](QByteArrayView piece) -> std::optional<QString> {
+    const FetchResult package = fetch(*packageURL, 300, downloadAllowed, [&](QByteArrayView piece) -> std::optional<QString> {
         received += piece.size();
         if (received > limits.package)
             return s_packageTooLarge;
@@ -425,10 +427,12 @@ std::optional<QString> install(const UpdateInfo &info)
         return s_noChecksum;
     if (!downloadAllowed(*checksumURL))
         return s_badHost;
-    const FetchResult checksum = fetch(*checksumURL, 30);
+    const FetchResult checksum = fetch(*checksumURL, 30, downloadAllowed);
     // Quitting ends the downloads, and nothing of them stays on the disk.
     if (downloadsStopped())
         return QString::fromUtf16(stoppedText);
+    if (checksum.error == s_badHost)   // redirected elsewhere
+        return s_badHost;
     if (checksum.status != 200 || !checksum.body)
         return s_noChecksum;
     if (expectedDigest(*checksum.body) != QString::fromLatin1(hash.result().toHex()))

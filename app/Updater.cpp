@@ -157,16 +157,22 @@ UpdateResult parse(const QString &reply, const QString &current)
     return UpdateResult::available(std::move(info));
 }
 
-FetchResult fetch(const QUrl &url, double timeout, const Sink &sink)
+FetchResult fetch(const QUrl &url, double timeout, const Allowed &allowed, const Sink &sink)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/vnd.github+json");
     request.setRawHeader("User-Agent", "Tidra-Updater");
     request.setTransferTimeout(int(std::lround(timeout * 1000)));
+    // Each redirect waits for the check below; refused, nothing is asked of where it led.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     FetchResult result;
     if (downloadsStopped()) {
         result.error = QString::fromUtf16(stoppedText);
+        return result;
+    }
+    if (!allowed(url)) {
+        result.error = QString::fromUtf16(otherHostText);
         return result;
     }
     // One manager per call: the reply dies with it, so nothing can arrive after the wait ended.
@@ -200,6 +206,16 @@ FetchResult fetch(const QUrl &url, double timeout, const Sink &sink)
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, deliver);
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl &next) {
+        if (refused)
+            return;
+        if (allowed(next)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        refused = QString::fromUtf16(otherHostText);
+        reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     limit.start(int(std::lround((timeout + 5) * 1000)));
     if (!reply->isFinished())
@@ -234,10 +250,10 @@ FetchResult fetch(const QUrl &url, double timeout, const Sink &sink)
     return result;
 }
 
-FetchResult fetch(const QUrl &url, double timeout)
+FetchResult fetch(const QUrl &url, double timeout, const Allowed &allowed)
 {
     QByteArray body;
-    FetchResult result = fetch(url, timeout, [&body](QByteArrayView piece) -> std::optional<QString> {
+    FetchResult result = fetch(url, timeout, allowed, [&body](QByteArrayView piece) -> std::optional<QString> {
         if (body.size() + piece.size() > replyLimit)
             return u"Jawapan pelayan terlalu besar."_s;
         body.append(piece);
@@ -270,9 +286,13 @@ void resumeDownloads()
 
 UpdateResult check(const QString &current, double timeout)
 {
-    QUrl url = apiBase();
+    const QUrl api = apiBase();
+    QUrl url = api;
     url.setPath(url.path() + u"/repos/oskrenta/Tidra/releases/latest"_s);
-    const FetchResult got = fetch(url, timeout);
+    // The feed says which package to trust: only the API's own host may answer it.
+    const FetchResult got = fetch(url, timeout, [&api](const QUrl &to) {
+        return to.scheme() == api.scheme() && to.host() == api.host();
+    });
     if (got.status == 200 && got.body)
         return parse(QString::fromUtf8(*got.body), current);
     if (got.status == 404)

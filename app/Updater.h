@@ -71,17 +71,25 @@ struct FetchResult {
 /// under 125,000 characters) or a checksum file (one line) is far smaller.
 inline constexpr qint64 replyLimit = 8 * 1024 * 1024;
 
-/// GET `url` with the code host's headers. `timeout` limits the time without data; the wait
-/// ends at `timeout` + 5 seconds whatever happens, giving no body, status 0 and no error.
-/// Once downloads are stopped it gives no body and the error `stoppedText`. A body past
-/// `replyLimit` ends the download: no body, and the error "Jawapan pelayan terlalu besar.".
-FetchResult fetch(const QUrl &url, double timeout);
+/// Whether a download may reach `url`: asked of its first address and of every address a
+/// redirect leads to, before anything is asked there.
+using Allowed = std::function<bool(const QUrl &url)>;
+/// The error of a download whose address, or one it was redirected to, is not allowed.
+inline constexpr char16_t otherHostText[] = u"Unexpected download host";
+
+/// GET `url` with the code host's headers, following redirects only to addresses `allowed`
+/// accepts. `timeout` limits the time without data; the wait ends at `timeout` + 5 seconds
+/// whatever happens, giving no body, status 0 and no error. Once downloads are stopped it gives
+/// no body and the error `stoppedText`. A body past `replyLimit` ends the download: no body, and
+/// the error "Jawapan pelayan terlalu besar.". An address not allowed gives no body and the
+/// error `otherHostText`.
+FetchResult fetch(const QUrl &url, double timeout, const Allowed &allowed);
 
 /// Takes each piece of a body as it arrives; a text ends the download with that error.
 using Sink = std::function<std::optional<QString>(QByteArrayView piece)>;
 /// The same download, with the body handed to `sink` piece by piece instead of kept: the
 /// result's body is present but empty once all of it has arrived.
-FetchResult fetch(const QUrl &url, double timeout, const Sink &sink);
+FetchResult fetch(const QUrl &url, double timeout, const Allowed &allowed, const Sink &sink);
 
 /// Ends every running download at once and refuses new ones for the rest of the process: the
 /// application is quitting and must not wait for a download's time limit. Any thread.

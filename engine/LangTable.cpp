@@ -44,6 +44,9 @@ const LangPair s_pairs[] = {
     {u"Pakej update terlalu besar apabila dibuka. Update ditolak.", u"The update package unpacks to more than allowed. Update rejected."},
     {u"Pakej update ada pautan yang keluar dari Tidra.app. Update ditolak.", u"The update package holds a link that leads outside Tidra.app. Update rejected."},
     {u"Jawapan pelayan terlalu besar.", u"The server's answer is too large."},
+    // Where the new version is left for the user to move, away from a Mac (a Mac build says Finder).
+    {u"Tiada kebenaran untuk ganti app di sini. Versi baru dibuka dalam pengurus fail, alihkan ia ke tempat Tidra dipasang.",
+     u"No permission to replace the app here. The new version was opened in the file manager; move it to where Tidra is installed."},
     // What the cleaner refuses at the moment of removal, and what it finds gone.
     {u"{1}: ditanda jangan sentuh, tiada apa disentuh", u"{1}: marked never to be touched; nothing was touched"},
     {u"{1}: dikunci oleh git ({2}), tiada apa disentuh", u"{1}: locked by git ({2}); nothing was touched"},

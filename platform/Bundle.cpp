@@ -49,17 +49,23 @@ std::optional<QString> running()
 
 std::optional<QString> identifier(const QString &bundlePath)
 {
-    // Our Info.plist is XML: read the top dictionary's key and the string right after it.
+    // Our Info.plist is XML: read the top dictionary's key and the string right after it. A
+    // bundle may come from an update package, so the reader keeps within what a real one needs:
+    // the file's size, and the depth whose open elements the reader holds in memory.
     QFile file(bundlePath + u"/Contents/Info.plist"_s);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QXmlStreamReader xml(&file);
+    const QByteArray text = file.read(plistLimit + 1);
+    if (text.size() > plistLimit)
+        return std::nullopt;
+    QXmlStreamReader xml(text);
     int depth = 0;                 // element depth: plist = 1, its dict = 2, the dict's keys = 3
     bool wanted = false;           // the previous top-level key was CFBundleIdentifier
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
-            ++depth;
+            if (++depth > plistDepthLimit)
+                return std::nullopt;
             if (depth == 3 && xml.name() == u"key"_s) {
                 wanted = xml.readElementText() == u"CFBundleIdentifier"_s;
                 --depth;

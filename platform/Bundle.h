@@ -18,8 +18,14 @@ void setExecutable(const QString &path);
 /// folder holding the program; nothing when it runs from anywhere else.
 std::optional<QString> running();
 
+/// Bounds of the Info.plist that identifier() reads. A real one is a few KB and nests some six
+/// elements deep (a document type's list of content types); a file past either is no bundle of ours.
+inline constexpr qint64 plistLimit = 1024 * 1024;   ///< bytes
+inline constexpr int plistDepthLimit = 64;          ///< elements open at once
+
 /// The "CFBundleIdentifier" of the bundle at `bundlePath`, read from its Contents/Info.plist;
-/// nothing when the file is missing or unreadable, or the text is missing or empty.
+/// nothing when the file is missing, unreadable or past the bounds above, or the text is missing
+/// or empty.
 std::optional<QString> identifier(const QString &bundlePath);
 
 }

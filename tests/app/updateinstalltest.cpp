@@ -1,11 +1,14 @@
 #include "HttpStub.h"
+#include "ProcessGroups.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
 #include "app/UpdateInstall.h"
+#include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Shell.h"
 #include "platform/Bundle.h"
+#include "platform/Opener.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,26 +20,36 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-/// A zip archive of stored (uncompressed) files with Unix modes, enough for unzip; the test
-/// makes its packages without needing a zip tool on the machine.
+/// A zip archive of stored (uncompressed) or deflated files with Unix modes, enough for unzip;
+/// the test makes its packages without needing a zip tool on the machine.
 struct ZipEntry {
     QString name;
     QByteArray data;
     quint32 mode = 0100644;
+    bool deflate = false;   ///< for large, repetitive contents that a package sends small
 };
 
 quint32 crc32(const QByteArray &data)
 {
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+            t[i] = c;
+        }
+        return t;
+    }();
     quint32 crc = 0xFFFFFFFF;
-    for (char byte : data) {
-        crc ^= quint8(byte);
-        for (int i = 0; i < 8; ++i)
-            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
+    for (char byte : data)
+        crc = table[(crc ^ quint8(byte)) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -48,12 +61,16 @@ QByteArray zipOf(const QList<ZipEntry> &entries)
     QByteArray out, central;
     for (const ZipEntry &e : entries) {
         const QByteArray name = e.name.toUtf8();
+        // qCompress gives a 4-byte length, then a zlib stream: a 2-byte header, the raw deflate
+        // data a zip holds, and a 4-byte checksum.
+        const QByteArray stored = e.deflate ? qCompress(e.data, 9).chopped(4).mid(6) : e.data;
         const quint32 offset = quint32(out.size()), crc = crc32(e.data), size = quint32(e.data.size());
-        put32(out, 0x04034b50); put16(out, 10); put16(out, 0); put16(out, 0); put16(out, 0); put16(out, 0x21);
-        put32(out, crc); put32(out, size); put32(out, size); put16(out, quint32(name.size())); put16(out, 0);
-        out += name + e.data;
-        put32(central, 0x02014b50); put16(central, 0x0314); put16(central, 10); put16(central, 0); put16(central, 0);
-        put16(central, 0); put16(central, 0x21); put32(central, crc); put32(central, size); put32(central, size);
+        const quint32 packed = quint32(stored.size()), method = e.deflate ? 8 : 0, version = e.deflate ? 20 : 10;
+        put32(out, 0x04034b50); put16(out, version); put16(out, 0); put16(out, method); put16(out, 0); put16(out, 0x21);
+        put32(out, crc); put32(out, packed); put32(out, size); put16(out, quint32(name.size())); put16(out, 0);
+        out += name + stored;
+        put32(central, 0x02014b50); put16(central, 0x0314); put16(central, version); put16(central, 0); put16(central, method);
+        put16(central, 0); put16(central, 0x21); put32(central, crc); put32(central, packed); put32(central, size);
         put16(central, quint32(name.size())); put16(central, 0); put16(central, 0); put16(central, 0); put16(central, 0);
         put32(central, e.mode << 16); put32(central, offset);
         central += name;
@@ -70,6 +87,16 @@ QByteArray plist(const QString &identifier)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
            "\t<key>CFBundleName</key>\n\t<string>Tidra</string>\n"
            "\t<key>CFBundleIdentifier</key>\n\t<string>" + identifier.toUtf8() + "</string>\n</dict>\n</plist>\n";
+}
+
+/// An Info.plist of ours with, before the identifier, a value nested `depth` arrays deep, and
+/// after it a text of `padding` bytes.
+QByteArray plist(int depth, qsizetype padding)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>Deep</key>\n"
+        + QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth)
+        + "\n\t<key>CFBundleIdentifier</key>\n\t<string>app.tidra</string>\n\t<key>Padding</key>\n\t<string>"
+        + QByteArray(padding, ' ') + "</string>\n</dict>\n</plist>\n";
 }
 
 /// The files of a Tidra.app below `prefix`, with the given identifier and program text.
@@ -177,6 +204,8 @@ private slots:
     void downloadAllowed();
     void refusedBeforeUnpacking_data();
     void refusedBeforeUnpacking();
+    void redirectsStayOnAllowedHosts_data();
+    void redirectsStayOnAllowedHosts();
     void refusedPackage_data();
     void refusedPackage();
     void swapsIntoBundle_data();
@@ -185,6 +214,8 @@ private slots:
     void refusesWhatIsTooLarge_data();
     void refusesWhatIsTooLarge();
     void stopsAnUnpackingThatGoesOn();
+    void infoPlistReadWithinBounds_data();
+    void infoPlistReadWithinBounds();
     void linksStayInTheBundle_data();
     void linksStayInTheBundle();
     void neverReplacesWhatItCannot_data();
@@ -267,6 +298,51 @@ void UpdateInstallTest::refusedBeforeUnpacking()
     QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
     t.verifyUntouched();
     QVERIFY(t.revealed.isEmpty());
+}
+
+// Every address a download reaches passes the host and scheme checks its first one passed: a
+// redirect elsewhere is refused before anything is asked there; the code host's own redirect of a
+// release file to its file domain goes on.
+void UpdateInstallTest::redirectsStayOnAllowedHosts_data()
+{
+    QTest::addColumn<QString>("redirected");   // "package" or "checksum"
+    QTest::addColumn<QString>("to");           // "%O": a server on another host; "%A", port "%a": one on an allowed host
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("package to another host") << u"package"_s << u"%O/T.zip"_s << false;
+    QTest::newRow("checksum to another host") << u"checksum"_s << u"%O/T.zip.sha256"_s << false;
+    QTest::newRow("package to a scheme not allowed") << u"package"_s << u"https://127.0.0.1:%a/T.zip"_s << false;
+    QTest::newRow("package within the allowed hosts") << u"package"_s << u"%A/T.zip"_s << true;
+    QTest::newRow("checksum within the allowed hosts") << u"checksum"_s << u"%A/T.zip.sha256"_s << true;
+}
+
+void UpdateInstallTest::redirectsStayOnAllowedHosts()
+{
+    QFETCH(QString, redirected);
+    QFETCH(QString, to);
+    Installing t;
+    t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
+    // Each would give what the redirected server stands in for.
+    HttpStub other(QHostAddress(u"127.0.0.2"_s)), allowed;
+    QVERIFY(other.isListening());
+    HttpStub &from = redirected == u"package"_s ? t.packages : t.sums;
+    other.body = allowed.body = from.body;
+    from.status = 302;
+    from.location = to.replace(u"%O"_s, other.base()).replace(u"%A"_s, allowed.base())
+                        .replace(u"%a"_s, QString::number(allowed.serverPort())).toUtf8();
+
+    const std::optional<QString> result = Updater::install(t.info());
+    QFETCH(bool, followed);
+    if (followed) {
+        QCOMPARE(result, std::nullopt);
+        QCOMPARE(allowed.requests.size(), 1);
+        QCOMPARE(readAll(t.app() + u"/Contents/MacOS/tidra"_s), QByteArray("new"));
+        return;
+    }
+    QCOMPARE(result, u"Unexpected download host"_s);
+    QCOMPARE(other.connections, 0);
+    QCOMPARE(allowed.connections, 0);
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
 }
 
 void UpdateInstallTest::refusedPackage_data()
@@ -403,6 +479,47 @@ void UpdateInstallTest::stopsAnUnpackingThatGoesOn()
     t.verifyUntouched();
 }
 
+// The identity is read from a bounded part of Info.plist, to a bounded depth: one made to take
+// all memory (a few hundred KB of package) is refused, and nothing of the package stays.
+void UpdateInstallTest::infoPlistReadWithinBounds_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("as deep and large as a real one") << 8 << 64 * 1024 << false;
+    QTest::newRow("deeper than any real one") << 1000 << 0 << true;
+    QTest::newRow("larger than any real one, identifier first") << 0 << 4 * 1024 * 1024 << true;
+    QTest::newRow("nested 4 000 000 deep") << 4'000'000 << 0 << true;
+}
+
+void UpdateInstallTest::infoPlistReadWithinBounds()
+{
+    QFETCH(int, depth);
+    QFETCH(int, padding);
+    QFETCH(bool, refused);
+    Installing t;
+    QList<ZipEntry> files = bundleFiles({}, u"app.tidra"_s);
+    files.first().data = plist(depth, padding);
+    files.first().deflate = true;
+    t.serve(zipOf(files));
+    files.clear();
+
+    const std::optional<QString> result = Updater::install(t.info());
+    if (!refused) {
+        QCOMPARE(result, std::nullopt);
+        QCOMPARE(readAll(t.app() + u"/Contents/MacOS/tidra"_s), QByteArray("new"));
+        return;
+    }
+    QCOMPARE(result, u"The package does not contain a valid Tidra.app"_s);
+    QCOMPARE(entries(t.home(u"tmp"_s)), QStringList());
+    t.verifyUntouched();
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer keeps freed memory aside for a while, so only a plain build's figure tells.
+    const qint64 peak = peakResidentBytes();
+    QVERIFY2(peak < 300'000'000, qPrintable(QString::number(peak)));
+#endif
+}
+
 // A link in the bundle may lead only to another place in it, wherever the bundle is put.
 void UpdateInstallTest::linksStayInTheBundle_data()
 {
@@ -473,8 +590,16 @@ void UpdateInstallTest::neverReplacesWhatItCannot()
     Bundle::setExecutable(t.home(program));
     t.serve(zipOf(bundleFiles({}, u"app.tidra"_s)));
 
-    QCOMPARE(Updater::install(t.info()),
-             u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s);
+    // The Mac's words there, the desktop's elsewhere, in both languages.
+    const std::optional<QString> message = Updater::install(t.info());
+    if (Opener::fileManagerIsFinder) {
+        QCOMPARE(message,
+                 u"No permission to replace the app here. The new version was opened in Finder, drag it to Applications."_s);
+    } else {
+        QCOMPARE(message, u"Tiada kebenaran untuk ganti app di sini. Versi baru dibuka dalam pengurus fail, alihkan ia ke tempat Tidra dipasang."_s);
+        QCOMPARE(Lang::translate(*message),
+                 u"No permission to replace the app here. The new version was opened in the file manager; move it to where Tidra is installed."_s);
+    }
     QCOMPARE(t.revealed.size(), 1);
     QVERIFY(t.revealed.first().startsWith(t.home(u"tmp/mirelo-update-"_s)));
     QVERIFY(t.revealed.first().endsWith(u"/Tidra.app"_s));

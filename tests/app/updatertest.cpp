@@ -5,6 +5,7 @@
 #include "app/Updater.h"
 #include "engine/Prefs.h"
 
+#include <QHostAddress>
 #include <QTest>
 #include <QtConcurrent>
 
@@ -22,6 +23,8 @@ private slots:
     void parse();
     void check_data();
     void check();
+    void checkRedirects_data();
+    void checkRedirects();
     void requestHeaders();
     void checkOnPoolThread();
     void downloadDomains();
@@ -165,6 +168,33 @@ void UpdaterTest::check()
     Prefs::set(Prefs::updateAPIHost, server.base());
     // A one-second limit stands in for the real fifteen.
     QTEST(Updater::line(Updater::check(u"1.4.1"_s, 1)), "line");
+}
+
+// The release feed is read from the API's host alone: a redirect elsewhere is refused before
+// anything is asked there; one on the same host (a renamed repository) is followed.
+void UpdaterTest::checkRedirects_data()
+{
+    QTest::addColumn<QString>("to");   // "%O": a server on another host, "%S": another on the API's host
+    QTest::addColumn<QString>("line");
+    QTest::newRow("to another host") << u"%O/latest"_s << u"GAGAL Unexpected download host"_s;
+    QTest::newRow("to another scheme") << u"https://127.0.0.1:%s/latest"_s << u"GAGAL Unexpected download host"_s;
+    QTest::newRow("within the API's host") << u"%S/latest"_s << u"TERSEDIA 2.0.0 pakej=- h"_s;
+}
+
+void UpdaterTest::checkRedirects()
+{
+    QFETCH(QString, to);
+    TempHome home;
+    HttpStub api, other(QHostAddress(u"127.0.0.2"_s)), same;
+    QVERIFY(other.isListening());
+    other.body = same.body = R"({"tag_name": "v2.0.0", "html_url": "h"})";
+    api.status = 301;
+    api.location = to.replace(u"%O"_s, other.base()).replace(u"%S"_s, same.base())
+                       .replace(u"%s"_s, QString::number(same.serverPort())).toUtf8();
+    Prefs::set(Prefs::updateAPIHost, api.base());
+    QTEST(Updater::line(Updater::check(u"1.4.1"_s, 5)), "line");
+    QCOMPARE(other.connections, 0);
+    QCOMPARE(same.connections, int(same.requests.size()));   // no connection without a request (TLS)
 }
 
 void UpdaterTest::requestHeaders()
