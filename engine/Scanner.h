@@ -37,5 +37,8 @@ QList<CleanItem> worktrees(const ScanRun &run = ScanRun());
 QList<CleanItem> homeFolders(const ScanRun &run = ScanRun());
 QList<CleanItem> downloads(const ScanRun &run = ScanRun());
 QList<CleanItem> bigFiles(const ScanRun &run = ScanRun());
+/// The system category's Trash item alone, measured now: nothing when the Trash holds less than
+/// the category takes or cannot be measured.
+std::optional<CleanItem> userTrashItem(const ScanRun &run = ScanRun());
 
 }
