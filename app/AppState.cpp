@@ -8,6 +8,7 @@
 #include "engine/History.h"
 #include "engine/PathGuard.h"
 #include "engine/Prefs.h"
+#include "engine/Removal.h"
 #include "engine/RemovalNotice.h"
 #include "engine/Scanner.h"
 #include "engine/Paths.h"
@@ -61,6 +62,16 @@ struct AppState::CleanRun {
     std::atomic_bool stop = false;
     QMutex lock;
     QList<Cleaner::Outcome> outcomes;   // one per item done, in work order; under `lock`
+    const std::shared_ptr<ScanRun> trashScan = std::make_shared<ScanRun>();   // measures the Trash at the end
+    // Set by the worker once its last item is done; under `lock`.
+    bool filledTrash = false;                     // something was moved to the Trash
+    std::optional<QList<CleanItem>> trashNow;     // the Trash item measured after that, when it was
+
+    void halt()
+    {
+        stop = true;
+        trashScan->stop();
+    }
 
     // GUI thread only.
     qsizetype taken = 0;   // outcomes published so far
@@ -112,7 +123,7 @@ AppState::~AppState()
     // at a normal end, so the history and the scan cache never miss files that are gone. The
     // views may be gone already: they hear nothing.
     if (m_run)
-        m_run->stop = true;
+        m_run->halt();
     m_pool.waitForDone();
     if (m_run) {
         const QSignalBlocker quiet(this);
@@ -331,6 +342,12 @@ void AppState::mergeResult(const QString &id, QList<CleanItem> items, const QSet
         auto it = earlier.constFind(item.path);
         if (it != earlier.constEnd())
             item.selected = *it && item.safety != Safety::Locked;
+        // A clean-up filled the Trash since its item was last listed: it does not come back pre-selected.
+        if (m_trashUnselected && Cleaner::emptiesUserTrash(item)) {
+            m_trashUnselected = false;
+            if (it == earlier.constEnd())
+                item.selected = false;
+        }
     }
     setCategoryItems(*c, std::move(kept), true);
 }
@@ -571,15 +588,36 @@ void AppState::startClean(QList<QPair<QString, CleanItem>> work, bool toTrash)
             // A removal on the worktree page going over the same worktrees: this run waits for its
             // end at its first worktree, then finds gone what that removed.
             Cleaner::WorktreeTurn turn;
+            // What the Trash held when the user confirmed: emptying it takes exactly that, never
+            // what this clean-up moves there before it gets to the Trash.
+            QHash<QString, Removal::TrashContents> held;
+            for (const auto &[categoryId, item] : std::as_const(run->work))
+                if (Cleaner::emptiesUserTrash(item) && !held.contains(item.path))
+                    held.insert(item.path, Removal::trashContents(item.path));
+            bool filled = false;
             for (const auto &[categoryId, item] : std::as_const(run->work)) {
                 if (run->stop)
                     break;
                 if (item.action.kind == CleanAction::Worktree && !turn.take(&run->stop))
                     break;
-                Cleaner::Outcome outcome = Cleaner::attempt(item, run->toTrash);
+                const auto trash = held.constFind(item.path);
+                Cleaner::Outcome outcome = Cleaner::attempt(item, run->toTrash, trash != held.cend() ? &*trash : nullptr);
+                // Also a failure: part of a folder or list may have gone there first.
+                filled = filled || (outcome.kind != Cleaner::Outcome::Gone && Cleaner::movesToTrash(item, run->toTrash));
                 const QMutexLocker locker(&run->lock);
                 run->outcomes.append(std::move(outcome));
             }
+            // The Trash item listed before holds less than the Trash now does: it is measured again
+            // before the clean-up ends, so the stale figure is never offered once the overlay goes.
+            std::optional<QList<CleanItem>> trashNow;
+            if (filled && !run->stop) {
+                QList<CleanItem> found = run->trashScan->scanUserTrash();
+                if (!run->trashScan->stopped())
+                    trashNow = std::move(found);
+            }
+            const QMutexLocker locker(&run->lock);
+            run->filledTrash = filled;
+            run->trashNow = std::move(trashNow);
         }
         QMetaObject::invokeMethod(this, [this] { finishClean(); }, Qt::QueuedConnection);
     });
@@ -588,7 +626,7 @@ void AppState::startClean(QList<QPair<QString, CleanItem>> work, bool toTrash)
 void AppState::stopClean()
 {
     if (m_run)
-        m_run->stop = true;
+        m_run->halt();
 }
 
 void AppState::publishClean(bool finished)
@@ -618,9 +656,11 @@ void AppState::publishClean(bool finished)
             noted = true;
             continue;
         }
-        run.freed = Saturating::addBytes(run.freed, item.size);
+        // The Trash counts what it held when it was emptied, not when it was measured.
+        const qint64 size = outcome.freed.value_or(item.size);
+        run.freed = Saturating::addBytes(run.freed, size);
         run.count += 1;
-        run.items.append({item.name, run.titles.value(categoryId, categoryId), actionLabel(item, run.toTrash), item.size});
+        run.items.append({item.name, run.titles.value(categoryId, categoryId), actionLabel(item, run.toTrash), size});
         run.cleaned[categoryId].insert(item.id);
     }
     const qsizetype n = run.work.size();
@@ -641,6 +681,22 @@ std::shared_ptr<AppState::CleanRun> AppState::takeFinishedRun()
     publishClean(true);
     m_cleanTick.stop();
     std::shared_ptr<CleanRun> run = std::move(m_run);
+    bool filledTrash = false;
+    std::optional<QList<CleanItem>> trashNow;
+    {
+        const QMutexLocker locker(&run->lock);
+        filledTrash = run->filledTrash;
+        trashNow = run->trashNow;
+    }
+    // What went to the Trash made its listed item stale: it gives way to the Trash measured again,
+    // never pre-selected, so the next clean-up cannot empty what this one was asked to keep. Not
+    // measured (quitting), it is dropped, and the next one listed starts unselected.
+    std::optional<CleanItem> trash;
+    if (filledTrash && trashNow && !trashNow->isEmpty() && !Exclusions::isExcluded(trashNow->first().path)) {
+        trash = trashNow->first();
+        trash->selected = false;
+    }
+    bool listed = false;
     // The cleaned items leave their categories together: one redraw per category, not per item.
     bool removed = false;
     QSet<QString> done;
@@ -649,13 +705,25 @@ std::shared_ptr<AppState::CleanRun> AppState::takeFinishedRun()
             continue;   // only the first category of an id holds the items
         done.insert(c.id);
         const auto ids = run->cleaned.constFind(c.id);
-        if (ids == run->cleaned.constEnd())
+        const bool cleaned = ids != run->cleaned.constEnd();
+        if (!cleaned && !filledTrash)
             continue;
-        if (c.items.removeIf([&](const CleanItem &i) { return ids->contains(i.id); }) > 0) {
+        bool changed = c.items.removeIf([&](const CleanItem &i) {
+            return (cleaned && ids->contains(i.id)) || (filledTrash && Cleaner::emptiesUserTrash(i));
+        }) > 0;
+        if (trash && c.id == CategoryId::system && c.scanned) {
+            // Where the scan would have put it: the category is ordered by size.
+            const auto at = std::find_if(c.items.begin(), c.items.end(), [&](const CleanItem &i) { return i.size < trash->size; });
+            c.items.insert(at, *trash);
+            changed = listed = true;
+        }
+        if (changed) {
             removed = true;
             emit categoryChanged(c.id);
         }
     }
+    if (filledTrash)
+        m_trashUnselected = !listed;
     if (removed)
         emit categoriesChanged();
     return run;

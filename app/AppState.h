@@ -167,6 +167,7 @@ private:
     QStringList m_errors;
     QStringList m_gone;
     bool m_excluding = false;   // exclude() is adding a path
+    bool m_trashUnselected = false;   // a clean-up filled the Trash and no Trash item is listed since
     bool m_showErrors = false;
     std::optional<PendingClean> m_pending;
 

@@ -96,7 +96,8 @@ std::optional<QString> worktreeRefusal(const CleanItem &item)
     return std::nullopt;
 }
 
-std::optional<QString> performRaw(const CleanItem &item, bool useTrash)
+std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Removal::TrashContents *trashHeld,
+                                  std::optional<qint64> &freed)
 {
     switch (item.action.kind) {
     case CleanAction::Delete:
@@ -111,8 +112,11 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash)
         return std::nullopt;
 
     case CleanAction::DeleteContents: {
-        const Removal::EmptyResult r = Removal::isUserTrash(item.path) ? Removal::emptyUserTrash(item.path)
-                                                                       : Removal::emptyFolder(item.path, useTrash);
+        const bool trash = Removal::isUserTrash(item.path);
+        const Removal::EmptyResult r = trash ? Removal::emptyUserTrash(item.path, trashHeld)
+                                             : Removal::emptyFolder(item.path, useTrash);
+        if (trash)
+            freed = r.freed;
         if (r.listError)
             return failed(item, *r.listError);
         if (r.failed > 0)
@@ -187,7 +191,7 @@ QStringList takenAway(const CleanItem &item)
 
 } // namespace
 
-Outcome attempt(const CleanItem &item, bool toTrash)
+Outcome attempt(const CleanItem &item, bool toTrash, const Removal::TrashContents *trashHeld)
 {
     std::optional<QMutexLocker<QMutex>> worktreeLock;
     if (item.action.kind == CleanAction::Worktree)
@@ -195,23 +199,24 @@ Outcome attempt(const CleanItem &item, bool toTrash)
 
     // Before anything is touched: a list is checked whole, not path by path as it goes.
     if (std::optional<QString> why = PathGuard::refusal(item))
-        return {Outcome::Failed, failed(item, *why)};
+        return {Outcome::Failed, failed(item, *why), {}};
     if (namesItsPath(item) && isGone(item.path)) {
         invalidateSizes(item);
         RemovalNotice::announce({item.path});
-        return {Outcome::Gone, item.name + u": sudah tiada"_s};
+        return {Outcome::Gone, item.name + u": sudah tiada"_s, {}};
     }
     if (std::optional<QString> why = excluded(item))
-        return {Outcome::Failed, failed(item, *why)};
+        return {Outcome::Failed, failed(item, *why), {}};
     if (item.action.kind == CleanAction::Worktree) {
         if (std::optional<QString> why = worktreeRefusal(item)) {
             RemovalNotice::announceRefusal(item.path);
-            return {Outcome::Failed, failed(item, *why)};
+            return {Outcome::Failed, failed(item, *why), {}};
         }
     }
 
     const bool useTrash = toTrash && !Removal::isUserTrash(item.path);
-    const std::optional<QString> message = performRaw(item, useTrash);
+    std::optional<qint64> freed;
+    const std::optional<QString> message = performRaw(item, useTrash, trashHeld, freed);
     // Also after a failure: part of a folder or list may be gone, and a kept size would show
     // space that is already free.
     invalidateSizes(item);
@@ -219,10 +224,10 @@ Outcome attempt(const CleanItem &item, bool toTrash)
         // git's own check refused it: something changed there since it was listed.
         if (item.action.kind == CleanAction::Worktree)
             RemovalNotice::announceRefusal(item.path);
-        return {Outcome::Failed, *message};
+        return {Outcome::Failed, *message, freed};
     }
     RemovalNotice::announce(takenAway(item));
-    return {Outcome::Done, {}};
+    return {Outcome::Done, {}, freed};
 }
 
 std::optional<QString> perform(const CleanItem &item, bool toTrash)
@@ -231,6 +236,27 @@ std::optional<QString> perform(const CleanItem &item, bool toTrash)
     if (outcome.kind == Outcome::Done)
         return std::nullopt;
     return std::move(outcome.message);
+}
+
+bool emptiesUserTrash(const CleanItem &item)
+{
+    return item.action.kind == CleanAction::DeleteContents && Removal::isUserTrash(item.path);
+}
+
+bool movesToTrash(const CleanItem &item, bool toTrash)
+{
+    switch (item.action.kind) {
+    case CleanAction::Trash:
+    case CleanAction::TrashList:
+        return true;
+    case CleanAction::Delete:
+    case CleanAction::DeleteContents:
+        return toTrash && !Removal::isUserTrash(item.path);
+    case CleanAction::Worktree:
+    case CleanAction::SimulatorErase:
+        return false;
+    }
+    return false;
 }
 
 WorktreeTurn::~WorktreeTurn()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CleanItem.h"
+#include "engine/Removal.h"
 
 #include <atomic>
 #include <optional>
@@ -19,6 +20,9 @@ struct Outcome {
     Kind kind = Done;
     /// "name: why" for Failed, "name: sudah tiada" for Gone (Malay); empty when done.
     QString message;
+    /// Bytes the removal counted as it removed them (emptying the user's Trash, which may hold
+    /// more or less than when it was measured); otherwise the item's measured size stands.
+    std::optional<qint64> freed;
 };
 
 /// Removes what `item` names and nothing else. The user's Trash is always emptied for good,
@@ -29,10 +33,17 @@ struct Outcome {
 /// HEAD must hold no commit that no branch or remote-tracking branch reaches; so of two removals
 /// of one worktree, the later finds it gone. The size-cache entries of the item go after every
 /// attempt that got as far as acting, since a failure may come after part of it was removed.
-/// What went (or was already gone) is announced through RemovalNotice.
-Outcome attempt(const CleanItem &item, bool toTrash);
+/// What went (or was already gone) is announced through RemovalNotice. Emptying the user's Trash
+/// takes what `trashHeld` lists when given (what it held when a run of removals began, so that
+/// nothing the run moved there goes with it), else what it holds now.
+Outcome attempt(const CleanItem &item, bool toTrash, const Removal::TrashContents *trashHeld = nullptr);
 /// `attempt`, with the message as the answer: nothing on complete success.
 std::optional<QString> perform(const CleanItem &item, bool toTrash);
+
+/// Whether cleaning `item` empties the user's Trash.
+bool emptiesUserTrash(const CleanItem &item);
+/// Whether cleaning `item` with the choice `toTrash` moves anything into the user's Trash.
+bool movesToTrash(const CleanItem &item, bool toTrash);
 
 /// Held by a run of removals that takes worktrees (the hub's removal, a clean-up) from its first
 /// worktree to its end, so two such runs never go over the same worktrees at once: the later one

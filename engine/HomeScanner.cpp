@@ -6,6 +6,7 @@
 #include "engine/Paths.h"
 #include "engine/Removal.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -145,12 +146,28 @@ QString sessionName(const QString &relative, const QString &homePath)
     return u"Sesi Claude: "_s + rest;
 }
 
-// The home-level folder that holds the user's Trash (~/.local on Linux): moving it to the Trash
-// would move the Trash into itself, and offering it would hide the system category's Trash item.
-QString trashHolder(const QString &homePath)
+// Home-level names the category never offers on this platform: on Linux the folders of every
+// application's settings and data (Tidra's own settings and never-touch list among them), which
+// macOS keeps in ~/Library; and the folder holding the user's Trash, which trashing would move
+// into itself. Settings or data kept elsewhere in the home count by the folder that holds them.
+QSet<QString> platformFolders(const QString &homePath)
 {
-    const QString trash = Removal::userTrash();
-    return Paths::isInside(trash, homePath) ? trash.mid(homePath.size() + 1).section(u'/', 0, 0) : QString();
+    QSet<QString> names;
+    auto addHolder = [&](const QString &path) {
+        if (Paths::isInside(path, homePath))
+            names.insert(path.mid(homePath.size() + 1).section(u'/', 0, 0));
+    };
+    addHolder(Removal::userTrash());
+#ifndef Q_OS_MACOS
+    names.insert(u".config"_s);
+    names.insert(u".local"_s);
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const QString path = QDir::cleanPath(qEnvironmentVariable(var));
+        if (path.startsWith(u'/'))   // a relative value is to be ignored
+            addHolder(path);
+    }
+#endif
+    return names;
 }
 
 }
@@ -158,11 +175,11 @@ QString trashHolder(const QString &homePath)
 QList<CleanItem> homeFolders(const ScanRun &run)
 {
     const QString h = home();
-    const QString holder = trashHolder(h);
+    const QSet<QString> platform = platformFolders(h);
 
     QStringList candidates;
     for (const QString &name : children(h)) {
-        if (skipTop().contains(name) || neverConsidered().contains(name) || name == holder)
+        if (skipTop().contains(name) || neverConsidered().contains(name) || platform.contains(name))
             continue;
         const QString p = h + u'/' + name;
         const QFileInfo git(p + u"/.git"_s);

@@ -60,6 +60,11 @@ const LangPair s_pairs[] = {
     {u"{1}: {2} fail ditanda assume-unchanged atau skip-worktree, git tak periksa perubahannya; buang tanda itu dengan git update-index, tiada apa disentuh", u"{1}: {2} files are marked assume-unchanged or skip-worktree, so git does not check them for changes; clear the marks with git update-index; nothing was touched"},
     {u"{1}: sudah tiada", u"{1}: already gone"},
     {u"Ada item yang sudah tiada", u"Some items were already gone"},
+    // The clean-up alert's lists are cut after five lines; the last line counts the rest.
+    {u"dan 1 item lagi sudah tiada", u"and 1 more item was already gone"},
+    {u"dan {1} item lagi sudah tiada", u"and {1} more items were already gone"},
+    {u"dan 1 item lagi tak dapat di-clean", u"and 1 more item could not be cleaned"},
+    {u"dan {1} item lagi tak dapat di-clean", u"and {1} more items could not be cleaned"},
     {u"7 hari", u"7 days"},
     {u"30 hari", u"30 days"},
     {u"90 hari", u"90 days"},

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 namespace fs = std::filesystem;
 
@@ -45,7 +47,9 @@ bool exists(const QString &path)
 
 /// Deletes `p` and, when it is a real folder, everything in it; links are removed, never entered.
 /// Keeps going past a failure so that as little as possible is left; gives the first failure.
-std::optional<QString> removeTree(const fs::path &p, fs::file_status status)
+/// `freed`, when given, grows by the allocated bytes of each entry that went and held its blocks
+/// alone (a file with other hard links frees nothing).
+std::optional<QString> removeTree(const fs::path &p, fs::file_status status, qint64 *freed = nullptr)
 {
     if (std::optional<QString> failure = hookFailure(fromNative(p)))
         return failure;
@@ -58,17 +62,75 @@ std::optional<QString> removeTree(const fs::path &p, fs::file_status status)
         for (; !ec && it != end; it.increment(ec)) {
             std::error_code sec;
             const fs::file_status child = it->symlink_status(sec);
-            std::optional<QString> failure = sec ? std::optional(describe(sec)) : removeTree(it->path(), child);
+            std::optional<QString> failure = sec ? std::optional(describe(sec)) : removeTree(it->path(), child, freed);
             if (failure && !first)
                 first = failure;
         }
         if (ec && !first)
             first = describe(ec);
     }
+    struct stat st;
+    const bool counted = freed && ::lstat(p.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || st.st_nlink <= 1);
     std::error_code ec;
-    if (!fs::remove(p, ec) && !first)
-        first = describe(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    if (!fs::remove(p, ec)) {
+        if (!first)
+            first = describe(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    } else if (counted) {
+        *freed += qint64(st.st_blocks) * 512;
+    }
     return first;
+}
+
+std::optional<EntryId> entryId(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+#ifdef Q_OS_MACOS
+    const struct timespec changed = st.st_ctimespec;
+#else
+    const struct timespec changed = st.st_ctim;
+#endif
+    return EntryId{quint64(st.st_dev), quint64(st.st_ino), qint64(changed.tv_sec) * 1'000'000'000 + changed.tv_nsec};
+}
+
+/// The entries of `folder` as they are now; nothing when it cannot be listed.
+QHash<QString, EntryId> entryIds(const QString &folder)
+{
+    QHash<QString, EntryId> ids;
+    for (const QString &name : list(folder).value_or(QStringList{}))
+        if (const std::optional<EntryId> id = entryId(folder + u'/' + name))
+            ids.insert(name, *id);
+    return ids;
+}
+
+/// Where a user's Trash keeps what it holds: ~/.Trash (and macOS) keeps its entries in itself, the
+/// freedesktop Trash in "files" with one record each in "info".
+struct TrashLayout {
+    QString root, files, info;   // `info` empty: no records
+};
+
+TrashLayout layout(const QString &path)
+{
+#ifdef Q_OS_MACOS
+    return {path, path, {}};
+#else
+    if (path == Paths::home() + u"/.Trash"_s)
+        return {path, path, {}};
+    const QString root = path.endsWith(u"/files"_s) ? path.chopped(6) : path;
+    return {root, root + u"/files"_s, root + u"/info"_s};
+#endif
+}
+
+std::optional<QString> deleteCounting(const QString &path, qint64 *freed)
+{
+    if (std::optional<QString> why = PathGuard::refusal(path))
+        return why;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(native(path), ec);
+    if (!fs::exists(status))
+        return describe(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
+    return removeTree(native(path), status, freed);
 }
 
 /// Where a trashed file may rightly end up: the "files" folder of the home Trash or of a
@@ -214,46 +276,75 @@ EmptyResult emptyFolder(const QString &folder, bool toTrash)
     return result;
 }
 
-EmptyResult emptyUserTrash(const QString &path)
+TrashContents trashContents(const QString &path)
 {
-#ifdef Q_OS_MACOS
-    return emptyFolder(path, false);
-#else
-    if (path == Paths::home() + u"/.Trash"_s)
-        return emptyFolder(path, false);
-    const QString root = path.endsWith(u"/files"_s) ? path.chopped(6) : path;
+    const TrashLayout t = layout(path);
+    TrashContents held;
+    if (!exists(t.root))
+        return held;
+    QString error;
+    if (!list(t.root, &error)) {
+        held.listError = error;
+        return held;
+    }
+    held.files = entryIds(t.files);
+    if (!t.info.isEmpty())
+        held.info = entryIds(t.info);
+    return held;
+}
+
+EmptyResult emptyUserTrash(const QString &path, const TrashContents *held)
+{
+    const TrashLayout t = layout(path);
     EmptyResult result;
-    if (std::optional<QString> why = PathGuard::refusal(root)) {
+    if (std::optional<QString> why = PathGuard::refusal(t.root)) {
         result.listError = why;
         return result;
     }
     QString error;
-    if (!list(root, &error)) {
+    if (!list(t.root, &error)) {
         result.listError = error;
         return result;
     }
-    const QString files = root + u"/files"_s, info = root + u"/info"_s;
-    for (const QString &name : list(files).value_or(QStringList{})) {
-        if (deletePermanently(files + u'/' + name)) {
+    const TrashContents now = held ? TrashContents() : trashContents(path);
+    const TrashContents &taken = held ? *held : now;
+    if (taken.listError) {
+        result.listError = taken.listError;
+        return result;
+    }
+    // An entry goes only while it is the very one listed: one gone since is left alone, and one
+    // put there since under its name belongs to what is kept, with its record.
+    auto isStill = [](const QString &at, const EntryId &id) { return entryId(at) == std::optional(id); };
+    for (auto it = taken.files.cbegin(); it != taken.files.cend(); ++it) {
+        const QString file = t.files + u'/' + it.key();
+        if (!isStill(file, it.value()))
+            continue;
+        if (deleteCounting(file, &result.freed)) {
             ++result.failed;   // its record stays with it
             continue;
         }
-        const QString record = info + u'/' + name + u".trashinfo"_s;
-        if (exists(record) && deletePermanently(record))
+        if (t.info.isEmpty())
+            continue;
+        const QString name = it.key() + u".trashinfo"_s, record = t.info + u'/' + name;
+        const auto listed = taken.info.constFind(name);
+        if (listed != taken.info.cend() && isStill(record, *listed) && deleteCounting(record, &result.freed))
             ++result.failed;
     }
-    // Records left from files that are already gone.
-    for (const QString &name : list(info).value_or(QStringList{})) {
-        if (!name.endsWith(u".trashinfo"_s) || exists(files + u'/' + name.chopped(10)))
+    if (t.info.isEmpty())
+        return result;
+    // Records listed whose files were already gone.
+    for (auto it = taken.info.cbegin(); it != taken.info.cend(); ++it) {
+        const QString record = t.info + u'/' + it.key();
+        if (!it.key().endsWith(u".trashinfo"_s) || exists(t.files + u'/' + it.key().chopped(10))
+            || !isStill(record, it.value()))
             continue;
-        if (deletePermanently(info + u'/' + name))
+        if (deleteCounting(record, &result.freed))
             ++result.failed;
     }
     // The sizes cache of trashed folders describes what is gone now.
-    if (exists(root + u"/directorysizes"_s))
-        deletePermanently(root + u"/directorysizes"_s);
+    if (exists(t.root + u"/directorysizes"_s))
+        deletePermanently(t.root + u"/directorysizes"_s);
     return result;
-#endif
 }
 
 void setFailHook(FailHook hook)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -30,13 +31,35 @@ std::optional<QString> remove(const QString &path, bool toTrash);
 struct EmptyResult {
     std::optional<QString> listError;
     int failed = 0;
+    qint64 freed = 0;   ///< allocated bytes of what went (counted by emptyUserTrash only)
+};
+
+/// One file-system entry as itself, not by its name: an entry put later under a name that was
+/// freed in between is another entry. The change time tells apart an inode number used again, and
+/// moving an entry (into the Trash too) sets it.
+struct EntryId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 changedNs = 0;
+    friend bool operator==(const EntryId &, const EntryId &) = default;
+};
+
+/// What the user's Trash held at one moment, entry by entry.
+struct TrashContents {
+    std::optional<QString> listError;   ///< it could not be read then
+    QHash<QString, EntryId> files;      ///< trashed entries (on Linux, of its "files" folder)
+    QHash<QString, EntryId> info;       ///< on Linux, the entries of its "info" folder
 };
 /// Removes every entry of `folder` (hidden ones too), each on its own; the folder stays.
 /// A folder that is itself a link is not entered.
 EmptyResult emptyFolder(const QString &folder, bool toTrash);
-/// Empties the user's Trash for good. On Linux the trashed files and their info records go
-/// together: a record stays exactly as long as its file does.
-EmptyResult emptyUserTrash(const QString &path);
+/// What the user's Trash at `path` (as isUserTrash takes it) holds now; a Trash that does not
+/// exist holds nothing.
+TrashContents trashContents(const QString &path);
+/// Empties the user's Trash for good: exactly what `held` lists (what it holds now when not
+/// given), so that what was put there since, even under a name that was freed, stays. On Linux
+/// the trashed files and their info records go together: a record stays as long as its file does.
+EmptyResult emptyUserTrash(const QString &path, const TrashContents *held = nullptr);
 
 /// Names in `folder`, hidden ones included, unsorted; nothing (and `error` set) when it cannot
 /// be listed or is a link.

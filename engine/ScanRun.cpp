@@ -36,14 +36,26 @@ QList<CleanItem> ScanRun::scan(const QString &id) const
     const Catalog::Entry *entry = Catalog::entry(id);
     if (!entry || stopped())
         return {};
-    QList<CleanItem> items = entry->scan(*this);
+    QList<CleanItem> items = vouched(entry->scan(*this));
+    std::stable_sort(items.begin(), items.end(), entry->bySafety ? &bySafetyThenSize : &bySize);
+    return items;
+}
+
+QList<CleanItem> ScanRun::scanUserTrash() const
+{
+    QList<CleanItem> items;
+    if (std::optional<CleanItem> trash = Scanner::userTrashItem(*this))
+        items.append(std::move(*trash));
+    return vouched(std::move(items));
+}
+
+QList<CleanItem> ScanRun::vouched(QList<CleanItem> items) const
+{
     if (stopped())
         return {};
     // Only the scan itself may vouch for what it found through a linked catalogue folder.
     PathGuard::noteFound(items);
-    items = ItemMeta::enrich(std::move(items));
-    std::stable_sort(items.begin(), items.end(), entry->bySafety ? &bySafetyThenSize : &bySize);
-    return items;
+    return ItemMeta::enrich(std::move(items));
 }
 
 void ScanRun::runAtOnce(const QStringList &ids, QThreadPool &pool, Sink sink, bool lowPriority)

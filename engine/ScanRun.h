@@ -36,6 +36,9 @@ public:
 
     /// The items of category `id` with kinds and dates, in the category's final order. Blocks.
     QList<CleanItem> scan(const QString &id) const;
+    /// The system category's Trash item alone (Scanner::userTrashItem) as `scan` would list it: none
+    /// or one. Blocks.
+    QList<CleanItem> scanUserTrash() const;
 
     /// Called with each category's result as it ends.
     using Sink = std::function<void(const QString &id, QList<CleanItem> items)>;
@@ -51,6 +54,8 @@ public:
     SizeMap cachedSizes(const QStringList &paths, std::optional<double> maxAge = std::nullopt) const;
 
 private:
+    QList<CleanItem> vouched(QList<CleanItem> items) const;
+
     const double m_sizeMaxAge;
     std::atomic<bool> m_stop{false};
     mutable QMutex m_lock;

@@ -41,5 +41,8 @@ CleanItem worktreeAgain(const CleanItem &item);
 QList<CleanItem> homeFolders(const ScanRun &run = ScanRun());
 QList<CleanItem> downloads(const ScanRun &run = ScanRun());
 QList<CleanItem> bigFiles(const ScanRun &run = ScanRun());
+/// The system category's Trash item alone, measured now: nothing when the Trash holds less than
+/// the category takes or cannot be measured.
+std::optional<CleanItem> userTrashItem(const ScanRun &run = ScanRun());
 
 }

@@ -54,6 +54,22 @@ QList<CleanItem> measuredRows(const ScanRun &run, const QList<Row> &rows, qint64
     return items;
 }
 
+// The Trash that clean-ups fill: ~/.Trash on macOS; elsewhere the freedesktop Trash, measured
+// whole (files and their info records) since emptying it removes both.
+std::optional<CleanItem> trashFrom(const QString &trash, const SizeMap &sizes)
+{
+    const qint64 size = sizes.value(trash, -1);
+    if (size < 1 * MiB)
+        return std::nullopt;
+    return item(u"Trash"_s, trash, u"Kosongkan terus"_s, size, Safety::Safe, CleanAction::deleteContents());
+}
+
+}
+
+std::optional<CleanItem> userTrashItem(const ScanRun &run)
+{
+    const QString trash = Removal::userTrash();
+    return trashFrom(trash, run.sizes({trash}));
 }
 
 QList<CleanItem> system(const ScanRun &run)
@@ -69,8 +85,6 @@ QList<CleanItem> system(const ScanRun &run)
     }
     // Caches, Logs and the Trash are measured in one parallel batch; none of them uses the size cache.
     const QString logs = h + u"/Library/Logs"_s;
-    // The Trash that clean-ups fill: ~/.Trash on macOS; elsewhere the freedesktop Trash, measured
-    // whole (files and their info records) since emptying it removes both.
     const QString trash = Removal::userTrash();
     const SizeMap sizes = run.sizes(candidates + QStringList{logs, trash});
 
@@ -83,8 +97,8 @@ QList<CleanItem> system(const ScanRun &run)
     }
     if (const qint64 size = sizes.value(logs, -1); size >= 5 * MiB)
         items.append(item(u"Log aplikasi"_s, logs, Paths::tilde(logs), size, Safety::Safe, CleanAction::deleteContents()));
-    if (const qint64 size = sizes.value(trash, -1); size >= 1 * MiB)
-        items.append(item(u"Trash"_s, trash, u"Kosongkan terus"_s, size, Safety::Safe, CleanAction::deleteContents()));
+    if (std::optional<CleanItem> t = trashFrom(trash, sizes))
+        items.append(std::move(*t));
     return items;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/History.h"
 #include "engine/Removal.h"
 #include "engine/ScanSnapshot.h"
+#include "engine/Scanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,6 +74,21 @@ void scanAndWait(AppState &state, bool background = false)
     QVERIFY(state.scanning());
     QTRY_VERIFY_WITH_TIMEOUT(!state.scanning(), 60000);
 }
+
+void cleanAndWait(AppState &state, const std::optional<QString> &categoryId, bool toTrash)
+{
+    state.clean(categoryId, toTrash);
+    QVERIFY(state.cleaning());
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+}
+
+/// The names in the user's Trash, sorted.
+QStringList trashNames()
+{
+    QStringList names = QDir(Removal::userTrash() + u"/files"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
 }
 
 class AppStateTest : public QObject
@@ -94,6 +110,9 @@ private slots:
     void cleanUpStopsAfterTheItemInProgress_data();
     void cleanUpStopsAfterTheItemInProgress();
     void confirmedItemsSurviveARescan();
+    void cleanUpKeepsWhatItMovesToTheTrash();
+    void trashFilledByACleanUpIsNotOfferedToEmpty();
+    void trashFilledWhileUnlistedComesBackUnselected();
     void scansAndCleanupsExcludeEachOther();
     void derivedFigures();
 };
@@ -609,6 +628,105 @@ void AppStateTest::confirmedItemsSurviveARescan()
     QVERIFY(!QFileInfo::exists(home(u".npm/_cacache"_s)));
     QVERIFY(QFileInfo::exists(home(u".codex/sessions"_s)));
     QCOMPARE(History::all().first().count, 2);
+}
+
+// A cache listed before the Trash (it is larger) goes to the Trash in the clean-up that empties
+// it: emptying takes what the Trash held when the user confirmed, and the history says that,
+// also when it is more than the scan measured.
+void AppStateTest::cleanUpKeepsWhatItMovesToTheTrash()
+{
+    TempHome home({u"Library/Caches/App/blob=%1"_s.arg(31 * MiB), u"old.bin=%1"_s.arg(2 * MiB),
+                   u"late.bin=%1"_s.arg(MiB)});
+    QCOMPARE(Removal::moveToTrash(home(u"old.bin"_s)), std::nullopt);
+    const QString trash = Removal::userTrash();
+    AppState state;
+    state.start();
+    scanAndWait(state);
+    const QList<CleanItem> &system = state.category(u"system"_s)->items;
+    QCOMPARE(system.size(), 2);
+    QCOMPARE(system.at(0).name, u"App"_s);
+    QCOMPARE(system.at(1).path, trash);
+    QVERIFY(system.at(1).selected);
+
+    QCOMPARE(Removal::moveToTrash(home(u"late.bin"_s)), std::nullopt);   // by hand, after the scan
+    state.requestClean(u"system"_s);
+    QCOMPARE(state.pending()->count(), 2);
+    state.confirmClean(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+    QVERIFY(state.errors().isEmpty());
+    QCOMPARE(trashNames(), QStringList{u"App"_s});
+    QVERIFY(QFileInfo::exists(trash + u"/info/App.trashinfo"_s));
+    QVERIFY(!QFileInfo::exists(trash + u"/info/old.bin.trashinfo"_s));
+    QVERIFY(!QFileInfo::exists(trash + u"/info/late.bin.trashinfo"_s));
+    const HistoryEntry entry = History::all().first();
+    QCOMPARE(entry.items->size(), 2);
+    const HistoryItem emptied = entry.items->at(1);
+    QCOMPARE(emptied.name, u"Trash"_s);
+    QVERIFY2(emptied.size >= 3 * MiB && emptied.size < 3 * MiB + 64 * 1024, qPrintable(QString::number(emptied.size)));
+    QCOMPARE(*state.lastFreed(), entry.freed);
+
+    // Listed again as it is now, and not for the next clean-up to empty.
+    const CleanItem *again = itemAt(state, u"system"_s, trash);
+    QVERIFY(again);
+    QVERIFY(!again->selected);
+    QCOMPARE(again->size, Scanner::size(trash));
+    QCOMPARE(ScanSnapshot::load()->items.value(u"system"_s).size(), 1);
+}
+
+// Downloads go to the Trash ("can be restored"): the Trash item measured before does not stay
+// selected with its old figure, so the next clean-up of everything leaves them there.
+void AppStateTest::trashFilledByACleanUpIsNotOfferedToEmpty()
+{
+    TempHome home({u"Downloads/setup.dmg=%1"_s.arg(3 * MiB), u".gradle/caches/a=%1"_s.arg(21 * MiB),
+                   u"old.bin=%1"_s.arg(2 * MiB)});
+    QCOMPARE(Removal::moveToTrash(home(u"old.bin"_s)), std::nullopt);
+    const QString trash = Removal::userTrash();
+    AppState state;
+    state.start();
+    scanAndWait(state);
+    QVERIFY(itemAt(state, u"system"_s, trash) && itemAt(state, u"system"_s, trash)->selected);
+
+    cleanAndWait(state, u"downloads"_s, false);
+    QCOMPARE(trashNames(), (QStringList{u"old.bin"_s, u"setup.dmg"_s}));
+    const CleanItem *listed = itemAt(state, u"system"_s, trash);
+    QVERIFY(listed && !listed->selected);
+    QVERIFY(listed->size >= Scanner::size(trash));
+
+    state.requestClean(std::nullopt);
+    for (const PendingClean::Group &group : state.pending()->groups)
+        for (const CleanItem &item : group.items)
+            QVERIFY(item.path != trash);
+    state.confirmClean(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+    QVERIFY(!QFileInfo::exists(home(u".gradle/caches"_s)));
+    QCOMPARE(trashNames(), (QStringList{u"old.bin"_s, u"setup.dmg"_s}));
+    QVERIFY(QFileInfo::exists(trash + u"/info/setup.dmg.trashinfo"_s));
+
+    // A scan lists it again as it is, still not selected.
+    scanAndWait(state);
+    listed = itemAt(state, u"system"_s, trash);
+    QVERIFY(listed && !listed->selected);
+    QVERIFY(listed->size >= Scanner::size(trash));
+}
+
+// A clean-up that leaves the Trash too small to be listed: when it is listed later, it still
+// holds what that clean-up moved there, and does not come pre-selected.
+void AppStateTest::trashFilledWhileUnlistedComesBackUnselected()
+{
+    TempHome home({u"Downloads/setup.dmg=%1"_s.arg(200 * 1024), u"more.bin=%1"_s.arg(2 * MiB)});
+    const QString trash = Removal::userTrash();
+    AppState state;
+    state.start();
+    scanAndWait(state);
+    QVERIFY(!itemAt(state, u"system"_s, trash));
+    cleanAndWait(state, u"downloads"_s, true);
+    QCOMPARE(trashNames(), QStringList{u"setup.dmg"_s});
+    QVERIFY(!itemAt(state, u"system"_s, trash));
+
+    QCOMPARE(Removal::moveToTrash(home(u"more.bin"_s)), std::nullopt);   // by hand
+    scanAndWait(state);
+    const CleanItem *listed = itemAt(state, u"system"_s, trash);
+    QVERIFY(listed && !listed->selected);
 }
 
 void AppStateTest::scansAndCleanupsExcludeEachOther()

@@ -89,6 +89,8 @@ void TerminalScanTest::initTestCase()
         u"app/node_modules/lib=57671680"_s,
         u"proj/node_modules/lib=62914560"_s,
         u"proj/data.bin=47185920"_s,
+        // home: every application's settings, large enough to be offered were they not settings.
+        u".config/app/state.bin=115343360"_s,
         // downloads: an installer and an old document.
         u"Downloads/setup.dmg=204800"_s,
         u"Downloads/report.pdf=6291456"_s,

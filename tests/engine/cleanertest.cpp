@@ -99,6 +99,8 @@ private slots:
     void failures();
     void emptiesFreedesktopTrash_data();
     void emptiesFreedesktopTrash();
+    void emptiesOnlyWhatTheTrashHeld_data();
+    void emptiesOnlyWhatTheTrashHeld();
     void worktree_data();
     void worktree();
     void simulatorErase_data();
@@ -335,6 +337,65 @@ void CleanerTest::emptiesFreedesktopTrash()
     QVERIFY(QFileInfo(trash + u"/files"_s).isDir());
     QVERIFY(QFileInfo::exists(home(u"keep/x"_s)));
     QVERIFY(!QFileInfo::exists(trash + u"/directorysizes"_s));
+}
+
+void CleanerTest::emptiesOnlyWhatTheTrashHeld_data()
+{
+    QTest::addColumn<bool>("freedesktop");   // else ~/.Trash, which keeps its entries in itself
+    QTest::newRow("freedesktop Trash") << true;
+    QTest::newRow("~/.Trash") << false;
+}
+
+// What the Trash held when it was looked at goes, and only that: what came after, also under a
+// name that was freed in between, stays with its record; the bytes counted are those that went.
+void CleanerTest::emptiesOnlyWhatTheTrashHeld()
+{
+    QFETCH(bool, freedesktop);
+    constexpr qint64 MiB = 1048576;
+    TempHome home({u"old=%1"_s.arg(MiB), u"dir/x"_s, u"c"_s, u"later"_s, u"c2"_s});
+    const QString trash = freedesktop ? Removal::userTrash() : home(u".Trash"_s);
+    const QString files = freedesktop ? trash + u"/files"_s : trash;
+    const QString info = trash + u"/info"_s;
+    // Into the Trash: by the Trash's own rule, or by hand for ~/.Trash.
+    auto toTrash = [&](const QString &from, const QString &name) {
+        if (freedesktop)
+            QCOMPARE(Removal::moveToTrash(home(from)), std::nullopt);
+        else
+            QVERIFY(QDir().mkpath(files) && QFile::rename(home(from), files + u'/' + name));
+    };
+    for (const QString &n : {u"old"_s, u"dir"_s, u"c"_s})
+        toTrash(n, n);
+    if (freedesktop)
+        home.write(info.mid(home.path().size() + 1) + u"/orphan.trashinfo"_s, "[Trash Info]\n");
+
+    const Removal::TrashContents held = Removal::trashContents(trash);
+    QVERIFY(!held.listError);
+    QCOMPARE(held.files.size(), 3);
+
+    // After that: a new entry, and "c" restored by hand with another "c" trashed in its place.
+    toTrash(u"later"_s, u"later"_s);
+    QVERIFY(QFile::rename(files + u"/c"_s, home(u"c-restored"_s)));
+    if (freedesktop)
+        QVERIFY(QFile::remove(info + u"/c.trashinfo"_s));
+    QVERIFY(QFile::rename(home(u"c2"_s), home(u"c"_s)));
+    toTrash(u"c"_s, u"c"_s);
+    if (freedesktop)
+        home.write(info.mid(home.path().size() + 1) + u"/late.trashinfo"_s, "[Trash Info]\n");
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Trash"_s, trash, CleanAction::deleteContents()), true, &held);
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Done);
+    QVERIFY(outcome.freed);
+    QVERIFY2(*outcome.freed >= MiB && *outcome.freed < MiB + 64 * 1024, qPrintable(QString::number(*outcome.freed)));
+
+    QStringList left = QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    QCOMPARE(left, (QStringList{u"c"_s, u"later"_s}));
+    QVERIFY(QFileInfo::exists(home(u"c-restored"_s)));
+    if (freedesktop) {
+        QStringList records = QDir(info).entryList(QDir::Files | QDir::Hidden);
+        records.sort();
+        QCOMPARE(records, (QStringList{u"c.trashinfo"_s, u"late.trashinfo"_s, u"later.trashinfo"_s}));
+    }
 }
 
 void CleanerTest::worktree_data()

@@ -68,16 +68,33 @@ private slots:
         QVERIFY(!item.kind && !item.added && !item.lastUsed);
     }
 
-    void folderHoldingTheTrashNotOffered()
+    void settingsDataAndTrashNeverOffered_data()
     {
-        // On Linux the Trash lies under a home-level folder (~/.local); trashing that folder would
-        // move the Trash into itself, and offering it would hide the system category's Trash item.
+        QTest::addColumn<QString>("folder");   // a home-level folder that is never offered
+        QTest::addColumn<QString>("xdgVar");   // points inside it, when set
+        // Trashing the Trash's holder would move the Trash into itself, and offering it would
+        // hide the system category's Trash item.
+        QTest::newRow("holder of the Trash") << QString() << QString();
+        // Every application's settings (Tidra's own and its never-touch list among them) and data.
+        QTest::newRow(".config") << u".config"_s << QString();
+        QTest::newRow(".local") << u".local"_s << QString();
+        QTest::newRow("settings kept elsewhere") << u"dotfiles"_s << u"XDG_CONFIG_HOME"_s;
+        QTest::newRow("data kept elsewhere") << u"stuff"_s << u"XDG_DATA_HOME"_s;
+    }
+
+    void settingsDataAndTrashNeverOffered()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, xdgVar);
         TempHome h({u".tooldata/"_s});
         const QString trash = Removal::userTrash();
         QVERIFY(trash.startsWith(h.path() + u'/'));
-        const QString top = trash.mid(h.path().size() + 1).section(u'/', 0, 0);
-        QVERIFY(QDir().mkpath(trash + u"/files"_s));
-        sized(h, {{top, 900 * MiB}, {u".tooldata"_s, 900 * MiB}});
+        if (folder.isEmpty())
+            folder = trash.mid(h.path().size() + 1).section(u'/', 0, 0);
+        QVERIFY(QDir().mkpath(h(folder + u"/inner"_s)));
+        if (!xdgVar.isEmpty())
+            qputenv(xdgVar.toLatin1().constData(), h(folder + u"/inner/"_s).toUtf8());
+        sized(h, {{folder, 900 * MiB}, {u".tooldata"_s, 900 * MiB}});
 
         const QList<CleanItem> items = Scanner::homeFolders();
         QCOMPARE(items.size(), 1);

@@ -96,7 +96,14 @@ void MainWindow::addKeys()
 
 QString MainWindow::errorMessage(const QStringList &errors, const QStringList &gone)
 {
-    return (errors.mid(0, kErrorsShown) + gone.mid(0, kErrorsShown)).join(u'\n');
+    // A list cut short says how much of it is not shown.
+    auto firstOf = [](const QStringList &lines, const QString &more) {
+        QStringList shown = lines.mid(0, kErrorsShown);
+        if (lines.size() > kErrorsShown)
+            shown.append(u"dan "_s + QString::number(lines.size() - kErrorsShown) + more);
+        return shown;
+    };
+    return (firstOf(errors, u" item lagi tak dapat di-clean"_s) + firstOf(gone, u" item lagi sudah tiada"_s)).join(u'\n');
 }
 
 void MainWindow::buildContent()

@@ -41,7 +41,8 @@ public:
     QDialog *cleanSheet() const { return m_sheet; }
     /// The clean-up's outcome alert (errors, items already gone) while it is open.
     QMessageBox *errorAlert() const { return m_alert; }
-    /// The alert's message: the first five `errors`, then the first five `gone`, one per line.
+    /// The alert's message: the first five `errors`, then the first five `gone`, one per line,
+    /// each list followed by a line that counts what it leaves out.
     static QString errorMessage(const QStringList &errors, const QStringList &gone = {});
 
 signals:

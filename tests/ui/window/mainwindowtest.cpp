@@ -11,6 +11,7 @@
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
+#include "engine/ScanSnapshot.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
 #include "ui/cleaner/CategoryPage.h"
@@ -30,6 +31,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -148,6 +151,8 @@ private slots:
     void scanPillAwayFromOverview();
     void cleaningOverlayThenErrorAlert_data();
     void cleaningOverlayThenErrorAlert();
+    void alertCountsWhatItLeavesOut_data();
+    void alertCountsWhatItLeavesOut();
     void cleanSheetSlot_data();
     void cleanSheetSlot();
     void keysDuringCleanupChangeNothing();
@@ -349,6 +354,77 @@ void MainWindowTest::cleaningOverlayThenErrorAlert()
     alert->buttons().first()->click();
     QTRY_VERIFY(!f.state.showErrors());
     QTRY_VERIFY(!w.errorAlert());
+}
+
+void MainWindowTest::alertCountsWhatItLeavesOut_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("moreErrors");
+    QTest::addColumn<QString>("moreGone");
+    for (const QSize size : {MainWindow::defaultSize, MainWindow::minimumContent}) {
+        QTest::addRow("ms %dx%d", size.width(), size.height())
+            << u"ms"_s << size << u"dan 2 item lagi tak dapat di-clean"_s << u"dan 1 item lagi sudah tiada"_s;
+        QTest::addRow("en %dx%d", size.width(), size.height())
+            << u"en"_s << size << u"and 2 more items could not be cleaned"_s << u"and 1 more item was already gone"_s;
+    }
+}
+
+// Seven items that fail and six already gone: each list shows its first five and says how many
+// more it leaves out. Set TIDRA_RENDER_DIR to keep the window with its alert.
+void MainWindowTest::alertCountsWhatItLeavesOut()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, size);
+    Fixture f;
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    QList<CleanItem> items;
+    for (int i = 0; i < 13; ++i) {
+        CleanItem item;
+        item.name = u"item-%1"_s.arg(i, 2, 10, QChar(u'0'));
+        item.path = f.home(u"h/"_s + item.name);
+        item.size = 1000;
+        item.safety = Safety::Safe;
+        item.selected = true;
+        f.home.write(u"h/"_s + item.name, "x");
+        items.append(item);
+    }
+    snap.items.insert(u"home"_s, items);
+    snap.save();
+    f.state.loadCache();
+    for (const CleanItem &item : items.mid(7))
+        QVERIFY(QFile::remove(item.path));   // already gone when the clean-up gets to them
+    Removal::setFailHook([](const QString &) { return std::optional<QString>(u"Operation not permitted"_s); });
+    Lang::shared().setCodeForRun(lang);
+    MainWindow w(f.env);
+    w.resize(size);
+    showWindow(w);
+
+    f.state.clean(u"home"_s, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.state.cleaning(), 30000);
+    QCOMPARE(f.state.errors().size(), 7);
+    QCOMPARE(f.state.gone().size(), 6);
+    QTRY_VERIFY(w.errorAlert());
+    QStringList lines;
+    for (const QString &line : f.state.errors().mid(0, 5))
+        lines << Lang::text(line);
+    QFETCH(QString, moreErrors);
+    lines << moreErrors;
+    for (const QString &line : f.state.gone().mid(0, 5))
+        lines << Lang::text(line);
+    QFETCH(QString, moreGone);
+    lines << moreGone;
+    QCOMPARE(w.errorAlert()->informativeText().split(u'\n'), lines);
+
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        QImage shot = w.grab().toImage();
+        const QPixmap alert = w.errorAlert()->grab();
+        QPainter(&shot).drawPixmap((shot.width() - alert.width()) / 2, (shot.height() - alert.height()) / 2, alert);
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(u"%1/alert-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
+    }
 }
 
 void MainWindowTest::cleanSheetSlot_data()
