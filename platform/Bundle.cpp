@@ -1,8 +1,9 @@
 #include "platform/Bundle.h"
 
+#include "engine/SmallFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QXmlStreamReader>
@@ -52,13 +53,11 @@ std::optional<QString> identifier(const QString &bundlePath)
     // Our Info.plist is XML: read the top dictionary's key and the string right after it. A
     // bundle may come from an update package, so the reader keeps within what a real one needs:
     // the file's size, and the depth whose open elements the reader holds in memory.
-    QFile file(bundlePath + u"/Contents/Info.plist"_s);
-    if (!file.open(QIODevice::ReadOnly))
+    // Never a FIFO or a device either, which would hold the read.
+    const std::optional<QByteArray> text = SmallFile::read(bundlePath + u"/Contents/Info.plist"_s, plistLimit);
+    if (!text)
         return std::nullopt;
-    const QByteArray text = file.read(plistLimit + 1);
-    if (text.size() > plistLimit)
-        return std::nullopt;
-    QXmlStreamReader xml(text);
+    QXmlStreamReader xml(*text);
     int depth = 0;                 // element depth: plist = 1, its dict = 2, the dict's keys = 3
     bool wanted = false;           // the previous top-level key was CFBundleIdentifier
     while (!xml.atEnd()) {
