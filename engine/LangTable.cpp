@@ -385,6 +385,7 @@ const LangPair s_pairs[] = {
     {u"Hidup, matikan dulu untuk erase atau padam", u"Running, shut it down first to erase or delete"},
     {u"Dimatikan", u"Shut down"},
     {u"Tak tersedia, runtime hilang", u"Unavailable, runtime missing"},
+    {u"Pengenal bukan UUID, tak diukur dan tak disentuh", u"Its identifier is not a UUID: not measured, not touched"},
     {u"Erase: kosongkan app dan data, peranti kekal", u"Erase: clear apps and data, the device stays"},
     {u"Erase {1}?", u"Erase {1}?"},
     {u"Semua app, login dan data dalam simulator ini dipadam. Peranti kekal dan boleh digunakan semula.", u"All apps, logins and data in this simulator are deleted. The device stays and can be used again."},

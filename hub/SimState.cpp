@@ -43,21 +43,6 @@ QString failureText(const Shell::Result &result)
     return u"xcrun simctl gagal (status "_s + QString::number(result.status) + u")."_s;
 }
 
-// The form the simulator tool gives a device's identifier: a UUID, 8-4-4-4-12 hexadecimal digits.
-bool isDeviceId(const QString &udid)
-{
-    if (udid.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < udid.size(); ++i) {
-        const char16_t c = udid.at(i).unicode();
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (dash ? c != u'-' : !hex)
-            return false;
-    }
-    return true;
-}
-
 const QString s_notDevice = u"pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s;
 
 void sortBySize(QList<SimDevice> &devices)
@@ -87,7 +72,7 @@ QString SimState::dataFolder(const QString &udid)
 {
     // The listing is the tool's output: an identifier such as "../../.." would name a folder
     // far from any device.
-    if (!isDeviceId(udid))
+    if (!isDeviceUuid(udid))
         return {};
     return simulatorRoot() + u"/Devices/"_s + udid;
 }
@@ -115,8 +100,9 @@ qint64 SimState::runtimesSize() const
 
 bool SimState::sizesReady() const
 {
-    return !m_devices.isEmpty()
-        && std::all_of(m_devices.begin(), m_devices.end(), [](const SimDevice &d) { return d.size.has_value(); });
+    return !m_devices.isEmpty() && std::all_of(m_devices.begin(), m_devices.end(), [](const SimDevice &d) {
+        return d.size.has_value() || !d.hasUuid();
+    });
 }
 
 int SimState::bootedCount() const
@@ -135,7 +121,7 @@ QList<SimDevice> SimState::erasable() const
 {
     QList<SimDevice> list;
     std::copy_if(m_devices.begin(), m_devices.end(), std::back_inserter(list),
-                 [](const SimDevice &d) { return d.available && !d.isRunning(); });
+                 [](const SimDevice &d) { return d.available && !d.isRunning() && d.hasUuid(); });
     return list;
 }
 

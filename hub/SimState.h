@@ -49,11 +49,12 @@ public:
 
     qint64 devicesSize() const;
     qint64 runtimesSize() const;
-    /// At least one device, and every device measured.
+    /// At least one device, and every device measured (one that is never measured, its
+    /// identifier being no UUID, counts as measured).
     bool sizesReady() const;
     int bootedCount() const;
     QList<SimDevice> unavailable() const;
-    /// Available devices that are not running.
+    /// Available devices that are not running and may be touched (their identifier is a UUID).
     QList<SimDevice> erasable() const;
 
     /// Lists devices and runtimes again, then measures sizes; dropped while loading or busy.

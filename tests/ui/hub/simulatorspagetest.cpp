@@ -55,7 +55,7 @@ const char *const s_script = R"(dir='@DIR@'
 fixtures='@FIXTURES@'
 printf '%s\n' "$*" >> "$dir/calls.log"
 case "$*" in
-  "simctl list devices -j") cat "$fixtures/devices.json" ;;
+  "simctl list devices -j") cat "$fixtures/@DEVICES@" ;;
   "simctl list runtimes -j") cat "$fixtures/runtimes.json" ;;
   "simctl runtime list -j") cat "$fixtures/runtime-images.json" ;;
   *) while [ -e "$dir/hold" ]; do sleep 0.05; done ;;
@@ -71,13 +71,15 @@ QString folder(const QString &udid)
 struct SimFixture {
     TempHome home{{u"fake/"_s}};
 
-    explicit SimFixture(bool withTool = true)
+    /// `devices`: the fixture file that the device list serves.
+    explicit SimFixture(bool withTool = true, const QByteArray &devices = "devices.json")
     {
         SizeCache::reset();
         if (withTool) {
             QByteArray script(s_script);
             script.replace("@DIR@", home(u"fake"_s).toUtf8());
             script.replace("@FIXTURES@", TIDRA_FIXTURES "/sims");
+            script.replace("@DEVICES@", devices);
             fakeTool(home(u"fake"_s), u"/usr/bin/xcrun"_s, script);
         } else {
             // Never the real tool, on a machine that has one.
@@ -156,6 +158,7 @@ private slots:
     void toolMissing();
     void listAndHeader();
     void unmeasuredDevice();
+    void deviceThatIsNeverMeasured();
     void deviceRows_data();
     void deviceRows();
     void runtimeRows();
@@ -284,6 +287,35 @@ void SimulatorsPageTest::unmeasuredDevice()
     settle(page);
     QCOMPARE(deviceRow(page, D2)->shownSize(), formatBytes(4096));
     QCOMPARE(pill(page, u"eraseAll"_s)->title(), u"Erase 2 simulator ("_s + formatBytes(5004096) + u')');
+}
+
+// A device whose identifier is no UUID is never measured: the sizes finish without it, and its
+// row says so from the start, with nothing to press.
+void SimulatorsPageTest::deviceThatIsNeverMeasured()
+{
+    SimFixture f(true, "devices-forged.json");
+    SimState sims;
+    SimulatorsPage page(sims);
+    page.show();
+    waitIdle(sims);
+    settle(page);
+    QCOMPARE(sims.devices().size(), 3);
+    QCOMPARE(page.findChild<SectionHeader *>()->trailing().value_or(QString()), formatBytes(5000000 + 8494282293LL + 3971534848LL));
+    QCOMPARE(page.groups().size(), 1);
+    QCOMPARE(page.groups()[0]->shownSize(), formatBytes(5000000));
+    QCOMPARE(pill(page, u"eraseAll"_s)->title(), u"Erase 2 simulator ("_s + formatBytes(5000000) + u')');
+
+    SimDeviceRow *row = deviceRow(page, u"../../.."_s);
+    QVERIFY(row);
+    QCOMPARE(row->shownStatus(), u"Pengenal bukan UUID, tak diukur dan tak disentuh"_s);
+    QCOMPARE(row->shownSize(), u"-"_s);
+    QVERIFY(!row->eraseButton()->isEnabled());
+    QVERIFY(!row->deleteButton()->isEnabled());
+    QVERIFY(deviceRow(page, D1)->eraseButton()->isEnabled());
+
+    Lang::shared().setCodeForRun(u"en"_s);
+    settle(page);
+    QCOMPARE(row->shownStatus(), u"Its identifier is not a UUID: not measured, not touched"_s);
 }
 
 void SimulatorsPageTest::deviceRows_data()

@@ -65,13 +65,13 @@ BuildApp app(const QString &name)
 
 // xcrun as far as the hub's live status and the simulator listing ask: `booted` devices running,
 // the device list of the fixtures (or none), no runtimes.
-void fakeXcrun(const TempHome &home, int booted, bool devices)
+void fakeXcrun(const TempHome &home, int booted, bool devices, const QByteArray &deviceFile = "devices.json")
 {
     QByteArray script = "case \"$*\" in\n"
                         "  \"simctl list devices booted\") i=0; while [ $i -lt " + QByteArray::number(booted)
         + " ]; do echo \"    iPhone $i (ID) (Booted)\"; i=$((i+1)); done ;;\n";
     if (devices)
-        script += "  \"simctl list devices -j\") cat '" TIDRA_FIXTURES "/sims/devices.json' ;;\n"
+        script += "  \"simctl list devices -j\") cat '" TIDRA_FIXTURES "/sims/" + deviceFile + "' ;;\n"
                   "  \"simctl list runtimes -j\") cat '" TIDRA_FIXTURES "/sims/runtimes.json' ;;\n";
     else
         script += "  \"simctl list devices -j\") echo '{\"devices\":{}}' ;;\n"
@@ -121,6 +121,7 @@ private slots:
     void emptyHubShowsBareRows();
     void hubFigures();
     void simulatorFigure();
+    void simulatorFigureWithADeviceNeverMeasured();
     void categoryRows();
     void historyFollowsCleanUps();
     void rowsSelectTheirPage_data();
@@ -190,6 +191,20 @@ void SidebarTest::simulatorFigure()
     QTRY_VERIFY_WITH_TIMEOUT(f.sims.sizesReady() && !f.sims.sizing(), 30000);
     QVERIFY(f.sims.runtimesSize() > 0);
     QTRY_COMPARE(f.trailing(kSimulators), std::optional(formatBytes(f.sims.devicesSize() + f.sims.runtimesSize())));
+}
+
+// A device whose identifier is no UUID is never measured; the figure is a size all the same.
+void SidebarTest::simulatorFigureWithADeviceNeverMeasured()
+{
+    TempHome home;
+    fakeXcrun(home, 0, true, "devices-forged.json");
+    SizeCache::put({{SimState::dataFolder(u"1C0A1E10-0000-4000-8000-000000000001"_s), 2 * GB},
+                    {SimState::dataFolder(u"1C0A1E10-0000-4000-8000-000000000002"_s), 1 * GB}});
+    Fixture f;
+    f.sims.refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(f.sims.loaded() && !f.sims.sizing() && !f.sims.loading(), 30000);
+    QCOMPARE(f.sims.devices().size(), 3);
+    QTRY_COMPARE(f.trailing(kSimulators).value_or(QString()), formatBytes(3 * GB + f.sims.runtimesSize()));
 }
 
 void SidebarTest::categoryRows()
