@@ -355,6 +355,9 @@ const LangPair s_pairs[] = {
     {u"Peranti dipadam", u"Device deleted"},
     {u"Erase 1 simulator", u"Erase 1 simulator"},
     {u"Erase {1} simulator", u"Erase {1} simulators"},
+    // Erasing all: the devices beyond the three whose failures are shown.
+    {u"dan 1 lagi tak dapat di-erase.", u"and 1 more could not be erased."},
+    {u"dan {1} lagi tak dapat di-erase.", u"and {1} more could not be erased."},
     // The erase-all pill with the size of what it erases.
     {u"Erase 1 simulator ({1})", u"Erase 1 simulator ({1})"},
     {u"Erase {1} simulator ({2})", u"Erase {1} simulators ({2})"},

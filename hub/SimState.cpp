@@ -266,17 +266,21 @@ void SimState::finishAction(const QString &title, const Outcome &outcome)
 {
     set(m_busy, false, &SimState::busyChanged);
     SizeCache::invalidate(simulatorRoot());
-    // What was erased or deleted is recorded even when other parts of the action failed.
+    // The history and the message say what was done, which may be less than the title asked for;
+    // what failed follows on lines of its own.
+    const QString done = outcome.done.isEmpty() ? title : outcome.done;
     if (outcome.count >= 1)
-        History::record(outcome.freed, outcome.count, u"Simulator: "_s + title, outcome.items);
-    QString text;
+        History::record(outcome.freed, outcome.count, u"Simulator: "_s + done, outcome.items);
+    QStringList lines;
+    if (outcome.count >= 1 || !outcome.error) {
+        if (outcome.freed >= 1)
+            lines << done + u" siap, "_s + formatBytes(outcome.freed) + u" dibebaskan."_s;
+        else
+            lines << done + u" siap."_s;
+    }
     if (outcome.error)
-        text = *outcome.error;
-    else if (outcome.freed >= 1)
-        text = title + u" siap, "_s + formatBytes(outcome.freed) + u" dibebaskan."_s;
-    else
-        text = title + u" siap."_s;
-    set(m_message, text, &SimState::messageChanged);
+        lines << *outcome.error;
+    set(m_message, lines.join(u'\n'), &SimState::messageChanged);
     refresh();
 }
 
@@ -341,8 +345,13 @@ void SimState::eraseAllShutdown()
             ++o.count;
             o.items.append({device.name, s_category, u"Di-erase"_s, r.freed});
         }
-        if (!errors.isEmpty())
-            o.error = errors.mid(0, 3).join(u'\n');
+        o.done = u"Erase "_s + QString::number(o.count) + u" simulator"_s;
+        if (!errors.isEmpty()) {
+            QStringList shown = errors.mid(0, 3);
+            if (errors.size() > 3)
+                shown << u"dan "_s + QString::number(errors.size() - 3) + u" lagi tak dapat di-erase."_s;
+            o.error = shown.join(u'\n');
+        }
         return o;
     });
 }

@@ -99,8 +99,9 @@ private:
     struct Outcome {
         qint64 freed = 0;
         qint64 count = 0;
-        std::optional<QString> error;      ///< failures; things done before a failure still count
+        std::optional<QString> error;      ///< failures; things done besides them still count
         QList<HistoryItem> items;
+        QString done;                      ///< what was done, where it is less than the title says
     };
     struct Listing {
         QList<SimDevice> devices;

@@ -83,6 +83,7 @@ private slots:
     void missingTool();
     void identifierThatIsNoUuid_data();
     void identifierThatIsNoUuid();
+    void eraseAllSaysWhatFailedBeyondThree();
 
 private:
     /// Serves `devices`, all under the iOS 26.5 runtime, as the device list.
@@ -233,9 +234,10 @@ void SimStateTest::actions_data()
     QTest::newRow("erase all") << u"eraseAll"_s << QString() << QStringList{}
         << u"Erase 2 simulator siap, %1 dibebaskan."_s << u"Simulator: Erase 2 simulator"_s
         << QStringList{u"iPhone 17 Pro|Di-erase|shrunk"_s, u"iPhone 17|Di-erase|0"_s} << QStringList{erase1, erase2};
-    // One device fails: the other was erased all the same, so it is recorded, and the error shows.
+    // One device fails: the other was erased all the same. The record and the message say the one
+    // that was, and the message says which failed and why.
     QTest::newRow("erase all, one fails") << u"eraseAll"_s << QString() << QStringList{D2}
-        << u"iPhone 17: Unable to erase "_s + D2 << u"Simulator: Erase 2 simulator"_s
+        << u"Erase 1 simulator siap, %1 dibebaskan.\niPhone 17: Unable to erase "_s + D2 << u"Simulator: Erase 1 simulator"_s
         << QStringList{u"iPhone 17 Pro|Di-erase|shrunk"_s} << QStringList{erase1, erase2};
     QTest::newRow("erase all, all fail") << u"eraseAll"_s << QString() << QStringList{D1, D2}
         << u"iPhone 17 Pro: Unable to erase "_s + D1 + u"\niPhone 17: Unable to erase "_s + D2 << QString()
@@ -442,6 +444,36 @@ void SimStateTest::identifierThatIsNoUuid()
     for (const QString &path : measured->paths())
         QCOMPARE(path, folder(D1));   // measured again after each refused action dropped the cache
     QVERIFY(History::all().isEmpty());
+}
+
+// Five devices to erase and four fail: the one erased is recorded and said, then the first three
+// failures, then how many more failed.
+void SimStateTest::eraseAllSaysWhatFailedBeyondThree()
+{
+    QJsonArray devices;
+    QStringList udids;
+    for (int i = 1; i <= 5; ++i) {
+        const QString udid = u"3C0A1E10-0000-4000-8000-00000000000"_s + QString::number(i);
+        udids << udid;
+        const QString name = u"Phone "_s + QString::number(i);
+        devices.append(QJsonObject{{u"udid"_s, udid}, {u"name"_s, name}, {u"state"_s, u"Shutdown"_s}});
+        SizeCache::put({{folder(udid), 0}});
+    }
+    serveDevices(devices);
+    SimState state;
+    load(state);
+    for (const QString &udid : udids.mid(1))
+        mark(u"fail-"_s + udid);
+    state.eraseAllShutdown();
+    waitIdle(state);
+    QStringList expected{u"Erase 1 simulator siap."_s};
+    for (int i = 2; i <= 4; ++i)
+        expected << u"Phone %1: Unable to erase %2"_s.arg(i).arg(udids.at(i - 1));
+    expected << u"dan 1 lagi tak dapat di-erase."_s;
+    QCOMPARE(state.message().split(u'\n'), expected);
+    QCOMPARE(History::all().size(), 1);
+    QCOMPARE(History::all().first().note, u"Simulator: Erase 1 simulator"_s);
+    QCOMPARE(History::all().first().count, 1);
 }
 
 void SimStateTest::serveDevices(const QJsonArray &devices) const

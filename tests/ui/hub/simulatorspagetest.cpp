@@ -49,8 +49,8 @@ const QString U6 = u"2B0A1E10-0000-4000-8000-000000000006"_s;   // unavailable
 const QString R26 = u"6A1F3B52-7C2D-4E8A-9B10-2F3C4D5E6F70"_s;  // iOS 26.5 image, deletable
 const QString RW = u"0D9E8C7B-6A5F-4E3D-8C2B-1A0F9E8D7C6B"_s;   // watchOS image, not deletable
 
-// Stands in for xcrun: serves the canned lists, logs every call, and holds any action while a
-// "hold" file exists.
+// Stands in for xcrun: serves the canned lists, logs every call, holds any action while a "hold"
+// file exists, and fails an action on a device for which a "fail-<udid>" file exists.
 const char *const s_script = R"(dir='@DIR@'
 fixtures='@FIXTURES@'
 printf '%s\n' "$*" >> "$dir/calls.log"
@@ -58,7 +58,8 @@ case "$*" in
   "simctl list devices -j") cat "$fixtures/@DEVICES@" ;;
   "simctl list runtimes -j") cat "$fixtures/runtimes.json" ;;
   "simctl runtime list -j") cat "$fixtures/runtime-images.json" ;;
-  *) while [ -e "$dir/hold" ]; do sleep 0.05; done ;;
+  *) while [ -e "$dir/hold" ]; do sleep 0.05; done
+     if [ -e "$dir/fail-$3" ]; then echo "Unable to $2" >&2; exit 149; fi ;;
 esac
 )";
 
@@ -108,6 +109,7 @@ struct SimFixture {
     }
     void hold() const { home.write(u"fake/hold"_s, {}); }
     void release() const { QFile::remove(home(u"fake/hold"_s)); }
+    void fail(const QString &udid) const { home.write(u"fake/fail-"_s + udid, {}); }
 };
 
 void waitIdle(const SimState &sims)
@@ -159,6 +161,7 @@ private slots:
     void listAndHeader();
     void unmeasuredDevice();
     void deviceThatIsNeverMeasured();
+    void partlyDoneActionSaysBoth();
     void deviceRows_data();
     void deviceRows();
     void runtimeRows();
@@ -316,6 +319,30 @@ void SimulatorsPageTest::deviceThatIsNeverMeasured()
     Lang::shared().setCodeForRun(u"en"_s);
     settle(page);
     QCOMPARE(row->shownStatus(), u"Its identifier is not a UUID: not measured, not touched"_s);
+}
+
+// Erasing all where one device fails: the bar says what was erased and what was not, in both
+// languages, on lines of their own.
+void SimulatorsPageTest::partlyDoneActionSaysBoth()
+{
+    SimFixture f;
+    SimState sims;
+    load(sims);
+    SimulatorsPage page(sims);
+    page.show();
+    f.fail(D2);
+    pill(page, u"eraseAll"_s)->click();
+    page.confirmation()->findChild<QPushButton *>(u"confirm"_s)->click();
+    waitIdle(sims);
+    settle(page);
+    auto *message = page.findChild<ClampedText *>(u"message"_s);
+    QVERIFY(message->isVisible());
+    // D1's folder is not there after the erase: its 5 MB count as freed.
+    QCOMPARE(message->text(), u"Erase 1 simulator siap, "_s + formatBytes(5000000) + u" dibebaskan.\niPhone 17: Unable to erase"_s);
+    QCOMPARE(message->shownLines().size(), 2);
+    Lang::shared().setCodeForRun(u"en"_s);
+    settle(page);
+    QCOMPARE(message->text(), u"Erase 1 simulator done, "_s + formatBytes(5000000) + u" freed.\niPhone 17: Unable to erase"_s);
 }
 
 void SimulatorsPageTest::deviceRows_data()
