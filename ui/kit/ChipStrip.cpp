@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kFade = 24;
+}
+
 ChipStrip::ChipStrip(QWidget *parent)
     : QScrollArea(parent)
 {
@@ -18,6 +22,8 @@ ChipStrip::ChipStrip(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The chips are the stops; the strip itself would be one that shows nothing.
+    setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
@@ -27,7 +33,12 @@ ChipStrip::ChipStrip(QWidget *parent)
     setWidget(content);
     content->setAutoFillBackground(false);   // setWidget() turned it on
     content->installEventFilter(this);
-    m_fade = new EdgeFade(this, Qt::Horizontal, 24);
+    m_fade = new EdgeFade(this, Qt::Horizontal, kFade);
+    // A chip reached with the keyboard past an edge is brought into view, clear of the fade.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && widget()->isAncestorOf(now))
+            ensureWidgetVisible(now, kFade, 0);
+    });
 }
 
 Qt::Edges ChipStrip::fadedEdges() const

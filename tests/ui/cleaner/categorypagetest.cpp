@@ -20,6 +20,7 @@
 #include "ui/kit/PillButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QFileInfo>
 #include <QLabel>
@@ -177,6 +178,8 @@ private slots:
     void rowsToggleRevealAndExclude();
     void rowTexts();
     void listShowsTheKeyboardFocus();
+    void tabGoesInReadingOrderAndShowsEachStop();
+    void tabKeepsTheFocusedChipInView();
     void selectAllAndCleanRemovesExactlyTheShownItems_data();
     void selectAllAndCleanRemovesExactlyTheShownItems();
     void tenThousandItemsAreRowsNotWidgets();
@@ -578,6 +581,71 @@ void CategoryPageTest::listShowsTheKeyboardFocus()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(2).center());
     QVERIFY(list->hasFocus());
     QCOMPARE(list->focusedRow(), -1);
+}
+
+// From the search field, Tab goes down the page as it reads: the filter controls, the chips made
+// after the page, the list, the bottom bar. Every stop looks different while it has the focus.
+void CategoryPageTest::tabGoesInReadingOrderAndShowsEachStop()
+{
+    PageFixture f;
+    CategoryPage &page = *f.page;
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    f.state->select(kCategory, [](const CleanItem &) { return true; });   // Clean can be pressed
+    ItemFilter filter;
+    filter.query = u"e"_s;   // the reset button shows; the list still has items
+    page.setFilter(filter);
+    settle(page);
+    QVERIFY(!page.visibleItems().isEmpty());
+
+    const QStringList expected{u"sortMenu"_s, u"ageMenu"_s, u"resetFilter"_s, u"kind:*"_s, u"kind:Arkib"_s,
+                               u"kind:Dokumen"_s, u"kind:Pemasang"_s, u"kind:Lain"_s, u"safety:0"_s, u"safety:1"_s,
+                               u"safety:2"_s, u"itemList"_s, u"selectSafe"_s, u"selectAll"_s, u"selectNone"_s,
+                               u"cleanButton"_s, u"search"_s};
+    child<QLineEdit>(&page, u"search"_s)->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    QList<QPair<QWidget *, QImage>> focused;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *w = QApplication::focusWidget();
+        QVERIFY(w);
+        order << w->objectName();
+        focused.append({w, w->grab().toImage()});
+    }
+    QCOMPARE(order, expected);
+
+    // The same stops without the focus: each looks different from how it looked with it.
+    page.setFocus(Qt::OtherFocusReason);
+    for (const auto &[w, image] : std::as_const(focused)) {
+        if (qobject_cast<QLineEdit *>(w))
+            continue;   // its caret blinks: shown by the field itself
+        QVERIFY2(w->grab().toImage() != image, qPrintable(w->objectName() + u" shows no focus"_s));
+    }
+}
+
+// On a narrow page the chips run past the edge: one reached with the keyboard is scrolled into
+// view, clear of the fade.
+void CategoryPageTest::tabKeepsTheFocusedChipInView()
+{
+    PageFixture f;
+    CategoryPage &page = *f.page;
+    page.resize(420, 700);
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    auto *strip = child<ChipStrip>(&page, u"chipRow"_s);
+    QTRY_VERIFY(strip->horizontalScrollBar()->maximum() > 0);
+    auto *list = child<ItemList>(&page, u"itemList"_s);
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Backtab);
+    auto *last = child<FilterChip>(&page, u"safety:2"_s);
+    QCOMPARE(QApplication::focusWidget(), last);
+    const QRect shown(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY(strip->viewport()->rect().contains(shown));
+    for (int i = 0; i < 7; ++i)   // back over the other seven chips
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    auto *first = child<FilterChip>(&page, u"kind:*"_s);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(strip->horizontalScrollBar()->value(), 0);
 }
 
 void CategoryPageTest::rowTexts()
