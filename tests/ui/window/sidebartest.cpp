@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -131,6 +133,7 @@ private slots:
     void hoverOnlyOnUnselectedRows();
     void english();
     void tabGoesDownTheColumn();
+    void tabBringsTheRowIntoView();
 };
 
 void SidebarTest::emptyHubShowsBareRows()
@@ -386,6 +389,44 @@ void SidebarTest::tabGoesDownTheColumn()
     for (qsizetype i = walked.size() - 2; i >= 0; --i) {
         QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), walked.at(i));
+    }
+    // Round from the last row to the first: no stop in between that shows nothing.
+    last->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), first);
+}
+
+// In a column too short for its rows, a row reached with the keyboard is scrolled into view,
+// clear of the fades, also when it is reached from outside the list.
+void SidebarTest::tabBringsTheRowIntoView()
+{
+    Fixture f;
+    f.sidebar.resize(Sidebar::fixedWidth, 480);
+    f.sidebar.show();
+    f.sidebar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.sidebar));
+    auto *list = f.sidebar.findChild<QScrollArea *>(u"sidebarList"_s);
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+    // Inside the list, and clear of a fade wherever more of the list lies behind that edge.
+    const auto inView = [&](QWidget *row) {
+        const QRect r(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+        const QScrollBar *bar = list->verticalScrollBar();
+        return list->viewport()->rect().contains(r) && (bar->value() == bar->minimum() || r.top() >= Sidebar::fadeHeight())
+            && (bar->value() == bar->maximum() || r.bottom() < list->viewport()->height() - Sidebar::fadeHeight());
+    };
+    // From the "History" row below the list, back into its last row.
+    f.row(kHistory)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Backtab);
+    SidebarRow *lastCategory = f.row(Selection::category(u"big"_s));
+    QCOMPARE(QApplication::focusWidget(), lastCategory);
+    QVERIFY(inView(lastCategory));
+    // And up to the first row.
+    SidebarRow *first = f.row(kOverview);
+    while (QApplication::focusWidget() != first) {
+        QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Backtab);
+        auto *row = qobject_cast<SidebarRow *>(QApplication::focusWidget());
+        QVERIFY(row);
+        QVERIFY2(inView(row), qPrintable(row->objectName()));
     }
 }
 
