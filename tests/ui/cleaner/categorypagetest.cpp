@@ -17,7 +17,10 @@
 #include "ui/cleaner/ItemRow.h"
 #include "ui/kit/ChipStrip.h"
 #include "ui/kit/FilterChip.h"
+#include "ui/kit/Fonts.h"
 #include "ui/kit/PillButton.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/Sidebar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,6 +180,8 @@ private slots:
     void scanDisablesCleanAndShowsProgress();
     void rowsToggleRevealAndExclude();
     void rowTexts();
+    void rowDatesShowWhole_data();
+    void rowDatesShowWhole();
     void listShowsTheKeyboardFocus();
     void tabGoesInReadingOrderAndShowsEachStop();
     void tabKeepsTheFocusedChipInView();
@@ -671,6 +676,45 @@ void CategoryPageTest::rowTexts()
     QCOMPARE(ItemRow::usedLine(item), u"Used just now"_s);
     item.added.reset();
     QCOMPARE(ItemRow::addedLine(item), u"Added -"_s);
+}
+
+void CategoryPageTest::rowDatesShowWhole_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("window");
+    for (const char *lang : {"ms", "en"})
+        for (const QSize window : {MainWindow::minimumContent, MainWindow::defaultSize})
+            QTest::addRow("%s %dx%d", lang, window.width(), window.height()) << QString::fromLatin1(lang) << window;
+}
+
+// The longest dates a row shows ("Digunakan baru sebentar tadi", a September date) show whole in
+// the page as wide as the window leaves it, in both languages; the name keeps room of its own.
+void CategoryPageTest::rowDatesShowWhole()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, window);
+    Lang::shared().setCodeForRun(lang);
+    PageFixture f({{{u"Docker-Desktop-4.38.0-arm64.dmg"_s, 300, Safety::Review, u"Pemasang"_s, day(2024, 9, 30), Clock::now()},
+                    {u"Screen Recording 2024-02-03 at 09.15.42 with a name longer than any row.mov"_s, 200, Safety::Safe,
+                     u"Video"_s, day(2024, 2, 3), Clock::now().addSecs(-3 * 3600)}}});
+    CategoryPage &page = *f.page;
+    page.resize(window.width() - Sidebar::fixedWidth, window.height());
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    settle(page);
+    auto *list = child<ItemList>(&page, u"itemList"_s);
+    QCOMPARE(list->items().size(), 2);
+    const CleanItem &item = list->items().first();
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(page.grab().save(u"%1/category-dates-%2-%3x%4.png"_s.arg(dir, lang).arg(window.width()).arg(window.height())));
+    QCOMPARE(ItemRow::usedLine(item), lang == u"en"_s ? u"Used just now"_s : u"Digunakan baru sebentar tadi"_s);
+
+    const QPaintDevice *device = list->viewport();
+    const QFontMetricsF dates(Fonts::system(11, QFont::Normal, device), device);
+    const qreal column = ItemRow::datesWidth(item, list->rowRect(0).width(), device);
+    QVERIFY2(dates.horizontalAdvance(ItemRow::usedLine(item)) <= column, qPrintable(ItemRow::usedLine(item)));
+    QVERIFY2(dates.horizontalAdvance(ItemRow::addedLine(item)) <= column, qPrintable(ItemRow::addedLine(item)));
+    // A row with no room to spare keeps the name's room and the column's own width.
+    QCOMPARE(ItemRow::datesWidth(item, 400, device), 150);
 }
 
 void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems_data()
