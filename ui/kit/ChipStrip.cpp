@@ -35,9 +35,13 @@ ChipStrip::ChipStrip(QWidget *parent)
     content->installEventFilter(this);
     m_fade = new EdgeFade(this, Qt::Horizontal, kFade);
     // A chip reached with the keyboard past an edge is brought into view, clear of the fade.
+    // Its right edge first, then its left: a chip wider than the room keeps its start in view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now && widget()->isAncestorOf(now))
-            ensureWidgetVisible(now, kFade, 0);
+        if (!now || !widget()->isAncestorOf(now))
+            return;
+        const QPoint at = now->mapTo(widget(), QPoint(0, 0));
+        ensureVisible(at.x() + now->width(), at.y(), kFade, 0);
+        ensureVisible(at.x(), at.y(), kFade, 0);
     });
 }
 

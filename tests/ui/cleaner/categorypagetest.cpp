@@ -640,16 +640,26 @@ void CategoryPageTest::tabKeepsTheFocusedChipInView()
     auto *strip = child<ChipStrip>(&page, u"chipRow"_s);
     QTRY_VERIFY(strip->horizontalScrollBar()->maximum() > 0);
     auto *list = child<ItemList>(&page, u"itemList"_s);
+    // Inside the strip, and clear of a fade wherever more chips lie behind that edge.
+    const auto inView = [strip](QWidget *chip) {
+        const QRect r(chip->mapTo(strip->viewport(), QPoint(0, 0)), chip->size());
+        const QScrollBar *bar = strip->horizontalScrollBar();
+        const int fade = 24;
+        return strip->viewport()->rect().contains(r) && (bar->value() == bar->minimum() || r.left() >= fade)
+            && (bar->value() == bar->maximum() || r.right() < strip->viewport()->width() - fade);
+    };
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_Backtab);
     auto *last = child<FilterChip>(&page, u"safety:2"_s);
     QCOMPARE(QApplication::focusWidget(), last);
-    const QRect shown(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size());
-    QVERIFY(strip->viewport()->rect().contains(shown));
-    for (int i = 0; i < 7; ++i)   // back over the other seven chips
+    QVERIFY(inView(last));
+    for (int i = 0; i < 7; ++i) {   // back over the other seven chips
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    auto *first = child<FilterChip>(&page, u"kind:*"_s);
-    QCOMPARE(QApplication::focusWidget(), first);
+        auto *chip = qobject_cast<FilterChip *>(QApplication::focusWidget());
+        QVERIFY(chip);
+        QVERIFY2(inView(chip), qPrintable(chip->objectName()));
+    }
+    QCOMPARE(QApplication::focusWidget(), child<FilterChip>(&page, u"kind:*"_s));
     QCOMPARE(strip->horizontalScrollBar()->value(), 0);
 }
 
