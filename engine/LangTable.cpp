@@ -369,6 +369,9 @@ const LangPair s_pairs[] = {
     {u"Peranti dipadam", u"Device deleted"},
     {u"Erase 1 simulator", u"Erase 1 simulator"},
     {u"Erase {1} simulator", u"Erase {1} simulators"},
+    // Erasing all: the devices beyond the three whose failures are shown.
+    {u"dan 1 lagi tak dapat di-erase.", u"and 1 more could not be erased."},
+    {u"dan {1} lagi tak dapat di-erase.", u"and {1} more could not be erased."},
     // The erase-all pill with the size of what it erases.
     {u"Erase 1 simulator ({1})", u"Erase 1 simulator ({1})"},
     {u"Erase {1} simulator ({2})", u"Erase {1} simulators ({2})"},
@@ -399,6 +402,7 @@ const LangPair s_pairs[] = {
     {u"Hidup, matikan dulu untuk erase atau padam", u"Running, shut it down first to erase or delete"},
     {u"Dimatikan", u"Shut down"},
     {u"Tak tersedia, runtime hilang", u"Unavailable, runtime missing"},
+    {u"Pengenal bukan UUID, tak diukur dan tak disentuh", u"Its identifier is not a UUID: not measured, not touched"},
     {u"Erase: kosongkan app dan data, peranti kekal", u"Erase: clear apps and data, the device stays"},
     {u"Erase {1}?", u"Erase {1}?"},
     {u"Semua app, login dan data dalam simulator ini dipadam. Peranti kekal dan boleh digunakan semula.", u"All apps, logins and data in this simulator are deleted. The device stays and can be used again."},

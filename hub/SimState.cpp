@@ -43,21 +43,6 @@ QString failureText(const Shell::Result &result)
     return u"xcrun simctl gagal (status "_s + QString::number(result.status) + u")."_s;
 }
 
-// The form the simulator tool gives a device's identifier: a UUID, 8-4-4-4-12 hexadecimal digits.
-bool isDeviceId(const QString &udid)
-{
-    if (udid.size() != 36)
-        return false;
-    for (qsizetype i = 0; i < udid.size(); ++i) {
-        const char16_t c = udid.at(i).unicode();
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (dash ? c != u'-' : !hex)
-            return false;
-    }
-    return true;
-}
-
 const QString s_notDevice = u"pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s;
 
 void sortBySize(QList<SimDevice> &devices)
@@ -87,7 +72,7 @@ QString SimState::dataFolder(const QString &udid)
 {
     // The listing is the tool's output: an identifier such as "../../.." would name a folder
     // far from any device.
-    if (!isDeviceId(udid))
+    if (!isDeviceUuid(udid))
         return {};
     return simulatorRoot() + u"/Devices/"_s + udid;
 }
@@ -115,8 +100,9 @@ qint64 SimState::runtimesSize() const
 
 bool SimState::sizesReady() const
 {
-    return !m_devices.isEmpty()
-        && std::all_of(m_devices.begin(), m_devices.end(), [](const SimDevice &d) { return d.size.has_value(); });
+    return !m_devices.isEmpty() && std::all_of(m_devices.begin(), m_devices.end(), [](const SimDevice &d) {
+        return d.size.has_value() || !d.hasUuid();
+    });
 }
 
 int SimState::bootedCount() const
@@ -135,7 +121,7 @@ QList<SimDevice> SimState::erasable() const
 {
     QList<SimDevice> list;
     std::copy_if(m_devices.begin(), m_devices.end(), std::back_inserter(list),
-                 [](const SimDevice &d) { return d.available && !d.isRunning(); });
+                 [](const SimDevice &d) { return d.available && !d.isRunning() && d.hasUuid(); });
     return list;
 }
 
@@ -280,17 +266,21 @@ void SimState::finishAction(const QString &title, const Outcome &outcome)
 {
     set(m_busy, false, &SimState::busyChanged);
     SizeCache::invalidate(simulatorRoot());
-    // What was erased or deleted is recorded even when other parts of the action failed.
+    // The history and the message say what was done, which may be less than the title asked for;
+    // what failed follows on lines of its own.
+    const QString done = outcome.done.isEmpty() ? title : outcome.done;
     if (outcome.count >= 1)
-        History::record(outcome.freed, outcome.count, u"Simulator: "_s + title, outcome.items);
-    QString text;
+        History::record(outcome.freed, outcome.count, u"Simulator: "_s + done, outcome.items);
+    QStringList lines;
+    if (outcome.count >= 1 || !outcome.error) {
+        if (outcome.freed >= 1)
+            lines << done + u" siap, "_s + formatBytes(outcome.freed) + u" dibebaskan."_s;
+        else
+            lines << done + u" siap."_s;
+    }
     if (outcome.error)
-        text = *outcome.error;
-    else if (outcome.freed >= 1)
-        text = title + u" siap, "_s + formatBytes(outcome.freed) + u" dibebaskan."_s;
-    else
-        text = title + u" siap."_s;
-    set(m_message, text, &SimState::messageChanged);
+        lines << *outcome.error;
+    set(m_message, lines.join(u'\n'), &SimState::messageChanged);
     refresh();
 }
 
@@ -355,8 +345,13 @@ void SimState::eraseAllShutdown()
             ++o.count;
             o.items.append({device.name, s_category, u"Di-erase"_s, r.freed});
         }
-        if (!errors.isEmpty())
-            o.error = errors.mid(0, 3).join(u'\n');
+        o.done = u"Erase "_s + QString::number(o.count) + u" simulator"_s;
+        if (!errors.isEmpty()) {
+            QStringList shown = errors.mid(0, 3);
+            if (errors.size() > 3)
+                shown << u"dan "_s + QString::number(errors.size() - 3) + u" lagi tak dapat di-erase."_s;
+            o.error = shown.join(u'\n');
+        }
         return o;
     });
 }

@@ -49,11 +49,12 @@ public:
 
     qint64 devicesSize() const;
     qint64 runtimesSize() const;
-    /// At least one device, and every device measured.
+    /// At least one device, and every device measured (one that is never measured, its
+    /// identifier being no UUID, counts as measured).
     bool sizesReady() const;
     int bootedCount() const;
     QList<SimDevice> unavailable() const;
-    /// Available devices that are not running.
+    /// Available devices that are not running and may be touched (their identifier is a UUID).
     QList<SimDevice> erasable() const;
 
     /// Lists devices and runtimes again, then measures sizes; dropped while loading or busy.
@@ -98,8 +99,9 @@ private:
     struct Outcome {
         qint64 freed = 0;
         qint64 count = 0;
-        std::optional<QString> error;      ///< failures; things done before a failure still count
+        std::optional<QString> error;      ///< failures; things done besides them still count
         QList<HistoryItem> items;
+        QString done;                      ///< what was done, where it is less than the title says
     };
     struct Listing {
         QList<SimDevice> devices;

@@ -165,6 +165,8 @@ private slots:
             u"6 GB freed. The 1 device that uses it cannot be started until the runtime is downloaded again from Xcode."_s);
         row("devices chip", u"1 peranti"_s, u"1 device"_s);
         row("delete unavailable", u"Padam 1 peranti tak tersedia?"_s, u"Delete 1 unavailable device?"_s);
+        row("erase done", u"Erase 1 simulator siap, 5 MB dibebaskan."_s, u"Erase 1 simulator done, 5 MB freed."_s);
+        row("more not erased", u"dan 1 lagi tak dapat di-erase."_s, u"and 1 more could not be erased."_s);
         row("erase all alert", u"Semua app, login dan data dalam simulator yang dimatikan dipadam. Peranti kekal. 1 yang hidup tak disentuh."_s,
             u"All apps, logins and data in the shut down simulators are deleted. The devices stay. 1 running is left alone."_s);
         row("attention badge", u"1 perhatian"_s, u"1 needs attention"_s);
@@ -175,6 +177,7 @@ private slots:
         row("eleven not deleted", u"Trash: 11 item tak dapat dipadam"_s, u"Trash: 11 items could not be deleted"_s);
         row("ten actions", u"10 tindakan · 21 item"_s, u"10 actions · 21 items"_s);
         row("eleven devices", u"11 peranti"_s, u"11 devices"_s);
+        row("eleven not erased", u"dan 11 lagi tak dapat di-erase."_s, u"and 11 more could not be erased."_s);
         row("twelve attention", u"12 worktree perlu perhatian, 1 boleh dibuang"_s, u"12 worktrees need attention, 1 can be removed"_s);
     }
     void oneReadsSingular()

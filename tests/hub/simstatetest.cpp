@@ -83,8 +83,11 @@ private slots:
     void missingTool();
     void identifierThatIsNoUuid_data();
     void identifierThatIsNoUuid();
+    void eraseAllSaysWhatFailedBeyondThree();
 
 private:
+    /// Serves `devices`, all under the iOS 26.5 runtime, as the device list.
+    void serveDevices(const QJsonArray &devices) const;
     QString fake(const QString &name) const { return m_home->path() + u"/fake/"_s + name; }
     void mark(const QString &name) const { QFile f(fake(name)); QVERIFY(f.open(QIODevice::WriteOnly)); }
     QStringList calls() const;
@@ -231,9 +234,10 @@ void SimStateTest::actions_data()
     QTest::newRow("erase all") << u"eraseAll"_s << QString() << QStringList{}
         << u"Erase 2 simulator siap, %1 dibebaskan."_s << u"Simulator: Erase 2 simulator"_s
         << QStringList{u"iPhone 17 Pro|Di-erase|shrunk"_s, u"iPhone 17|Di-erase|0"_s} << QStringList{erase1, erase2};
-    // One device fails: the other was erased all the same, so it is recorded, and the error shows.
+    // One device fails: the other was erased all the same. The record and the message say the one
+    // that was, and the message says which failed and why.
     QTest::newRow("erase all, one fails") << u"eraseAll"_s << QString() << QStringList{D2}
-        << u"iPhone 17: Unable to erase "_s + D2 << u"Simulator: Erase 2 simulator"_s
+        << u"Erase 1 simulator siap, %1 dibebaskan.\niPhone 17: Unable to erase "_s + D2 << u"Simulator: Erase 1 simulator"_s
         << QStringList{u"iPhone 17 Pro|Di-erase|shrunk"_s} << QStringList{erase1, erase2};
     QTest::newRow("erase all, all fail") << u"eraseAll"_s << QString() << QStringList{D1, D2}
         << u"iPhone 17 Pro: Unable to erase "_s + D1 + u"\niPhone 17: Unable to erase "_s + D2 << QString()
@@ -410,27 +414,23 @@ void SimStateTest::identifierThatIsNoUuid_data()
 void SimStateTest::identifierThatIsNoUuid()
 {
     QFETCH(QString, udid);
-    // The listing holds this one device; the other lists are the usual ones.
-    QDir().mkpath(fake(u"sims"_s));
-    for (const QString &name : {u"runtimes.json"_s, u"runtime-images.json"_s})
-        QVERIFY(QFile::copy(TIDRA_FIXTURES u"/sims/"_s + name, fake(u"sims/"_s + name)));
-    const QJsonObject evil{{u"udid"_s, udid}, {u"name"_s, u"Evil"_s}, {u"state"_s, u"Shutdown"_s}};
-    const QJsonObject devices{{u"devices"_s, QJsonObject{{u"com.apple.CoreSimulator.SimRuntime.iOS-26-5"_s, QJsonArray{evil}}}}};
-    QFile list(fake(u"sims/devices.json"_s));
-    QVERIFY(list.open(QIODevice::WriteOnly) && list.write(QJsonDocument(devices).toJson()) > 0);
-    list.close();
-    QByteArray script(s_script);
-    script.replace("@DIR@", fake({}).toUtf8());
-    script.replace("@HOME@", m_home->path().toUtf8());
-    script.replace("@FIXTURES@", fake(u"sims"_s).toUtf8());
-    fakeTool(fake({}), u"/usr/bin/xcrun"_s, script);
-    const auto measured = recordMeasurements();   // nothing is walked, whatever is asked
+    // The listing holds this device and one the tool would give, whose size is known.
+    serveDevices({QJsonObject{{u"udid"_s, udid}, {u"name"_s, u"Evil"_s}, {u"state"_s, u"Shutdown"_s}},
+                  QJsonObject{{u"udid"_s, D1}, {u"name"_s, u"iPhone 17 Pro"_s}, {u"state"_s, u"Shutdown"_s}}});
+    const auto measured = recordMeasurements();   // nothing but D1's folder is walked, whatever is asked
 
     SimState state;
     load(state);
-    QCOMPARE(state.devices().size(), 1);
-    QCOMPARE(state.devices().first().size, std::nullopt);
-    const SimDevice device = state.devices().first();
+    QCOMPARE(state.devices().size(), 2);
+    const SimDevice device = SimStateTest::device(state, udid);
+    QCOMPARE(device.size, std::nullopt);
+    // It counts as measured, with no size: the sizes are complete without it, and it is not
+    // among the devices that erasing all would touch.
+    QVERIFY(state.sizesReady());
+    QCOMPARE(state.devicesSize(), 5000000);
+    QCOMPARE(state.erasable().size(), 1);
+    QCOMPARE(state.erasable().first().udid, D1);
+
     state.erase(device);
     waitIdle(state);
     QCOMPARE(state.message(), u"Evil: pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s);
@@ -441,7 +441,55 @@ void SimStateTest::identifierThatIsNoUuid()
              u"Evil: pengenal peranti bukan UUID seperti yang diberi simctl, tiada apa disentuh"_s);
     for (const QString &call : calls())
         QVERIFY2(call.contains(u" list "_s), qPrintable(call));
-    QCOMPARE(measured->paths(), QStringList());
+    for (const QString &path : measured->paths())
+        QCOMPARE(path, folder(D1));   // measured again after each refused action dropped the cache
+    QVERIFY(History::all().isEmpty());
+}
+
+// Five devices to erase and four fail: the one erased is recorded and said, then the first three
+// failures, then how many more failed.
+void SimStateTest::eraseAllSaysWhatFailedBeyondThree()
+{
+    QJsonArray devices;
+    QStringList udids;
+    for (int i = 1; i <= 5; ++i) {
+        const QString udid = u"3C0A1E10-0000-4000-8000-00000000000"_s + QString::number(i);
+        udids << udid;
+        const QString name = u"Phone "_s + QString::number(i);
+        devices.append(QJsonObject{{u"udid"_s, udid}, {u"name"_s, name}, {u"state"_s, u"Shutdown"_s}});
+        SizeCache::put({{folder(udid), 0}});
+    }
+    serveDevices(devices);
+    SimState state;
+    load(state);
+    for (const QString &udid : udids.mid(1))
+        mark(u"fail-"_s + udid);
+    state.eraseAllShutdown();
+    waitIdle(state);
+    QStringList expected{u"Erase 1 simulator siap."_s};
+    for (int i = 2; i <= 4; ++i)
+        expected << u"Phone %1: Unable to erase %2"_s.arg(i).arg(udids.at(i - 1));
+    expected << u"dan 1 lagi tak dapat di-erase."_s;
+    QCOMPARE(state.message().split(u'\n'), expected);
+    QCOMPARE(History::all().size(), 1);
+    QCOMPARE(History::all().first().note, u"Simulator: Erase 1 simulator"_s);
+    QCOMPARE(History::all().first().count, 1);
+}
+
+void SimStateTest::serveDevices(const QJsonArray &devices) const
+{
+    QDir().mkpath(fake(u"sims"_s));
+    for (const QString &name : {u"runtimes.json"_s, u"runtime-images.json"_s})
+        QVERIFY(QFile::copy(TIDRA_FIXTURES u"/sims/"_s + name, fake(u"sims/"_s + name)));
+    const QJsonObject list{{u"devices"_s, QJsonObject{{u"com.apple.CoreSimulator.SimRuntime.iOS-26-5"_s, devices}}}};
+    QFile file(fake(u"sims/devices.json"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(list).toJson()) > 0);
+    file.close();
+    QByteArray script(s_script);
+    script.replace("@DIR@", fake({}).toUtf8());
+    script.replace("@HOME@", m_home->path().toUtf8());
+    script.replace("@FIXTURES@", fake(u"sims"_s).toUtf8());
+    fakeTool(fake({}), u"/usr/bin/xcrun"_s, script);
 }
 
 TIDRA_TEST_GUILESS_MAIN(SimStateTest)

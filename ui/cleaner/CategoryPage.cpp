@@ -549,6 +549,13 @@ void CategoryPage::rebuildChips(const QList<QPair<QString, int>> &kinds, const Q
             }
         }
         m_chipLayout->addStretch(1);
+        // Made after the page, the chips came last in the focus chain: Tab reaches them where
+        // they are read, after the filter controls and before the list.
+        QWidget *before = m_reset;
+        for (const auto &[chip, selected] : std::as_const(m_chips)) {
+            QWidget::setTabOrder(before, chip);
+            before = chip;
+        }
     }
 
     // Counts: all items of the category, whatever the filter.

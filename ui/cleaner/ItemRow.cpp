@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,7 +22,7 @@ namespace ItemRow {
 
 namespace {
 constexpr qreal kPadX = 14, kPadY = 10, kSpacing = 12, kMinGap = 8;
-constexpr qreal kMarkFrame = 22, kDatesWidth = 150, kSizeWidth = 84;
+constexpr qreal kMarkFrame = 22, kDatesWidth = 150, kSizeWidth = 84, kMinNameWidth = 160;
 constexpr qreal kNameGap = 3, kDatesGap = 2, kRadius = 12;
 
 struct Fonts_ {
@@ -71,6 +72,25 @@ qreal backgroundOpacity(const CleanItem &item, bool hover)
     return hover ? 0.10 : 0.07;
 }
 
+namespace {
+// A relative time such as "baru sebentar tadi" is longer than the column's 150 in some fonts and
+// languages: the column grows into the name's room, which elides in its middle anyway.
+qreal datesWidth(const QString &added, const QString &used, Safety safety, qreal rowWidth, const QPaintDevice *device)
+{
+    const QFontMetricsF dm(fonts(device).dates, device);
+    const qreal need = std::ceil(std::max(dm.horizontalAdvance(added), dm.horizontalAdvance(used)));
+    const qreal others = 2 * kPadX + kMarkFrame + kSpacing + kSizeWidth + kSpacing
+        + SafetyChip::size(safety, device).width() + kSpacing + kSpacing + kMinGap + kSpacing;
+    const qreal room = rowWidth - others - kMinNameWidth;
+    return std::max(kDatesWidth, std::min(need, room));
+}
+}
+
+qreal datesWidth(const CleanItem &item, qreal rowWidth, const QPaintDevice *device)
+{
+    return datesWidth(addedLine(item), usedLine(item), item.safety, rowWidth, device);
+}
+
 qreal height(const QPaintDevice *device)
 {
     const Fonts_ f = fonts(device);
@@ -117,15 +137,17 @@ void paint(QPainter &p, const QRectF &rect, const CleanItem &item, bool hover, b
     right -= chip.width() + kSpacing;
 
     const qreal dateH = lineHeight(f.dates, d);
-    const QRectF dates(right - kDatesWidth, midY - (2 * dateH + kDatesGap) / 2, kDatesWidth, 2 * dateH + kDatesGap);
+    const QString added = addedLine(item), used = usedLine(item);
+    const qreal datesW = datesWidth(added, used, item.safety, rect.width(), d);
+    const QRectF dates(right - datesW, midY - (2 * dateH + kDatesGap) / 2, datesW, 2 * dateH + kDatesGap);
     const QFontMetricsF dm(f.dates, d);
     p.setFont(f.dates);
     p.setPen(Palette::white(0.6));
-    p.drawText(QRectF(dates.left(), dates.top(), kDatesWidth, dateH), Qt::AlignRight | Qt::AlignVCenter,
-               dm.elidedText(addedLine(item), Qt::ElideRight, kDatesWidth));
-    p.drawText(QRectF(dates.left(), dates.top() + dateH + kDatesGap, kDatesWidth, dateH), Qt::AlignRight | Qt::AlignVCenter,
-               dm.elidedText(usedLine(item), Qt::ElideRight, kDatesWidth));
-    right -= kDatesWidth + kSpacing + kMinGap + kSpacing;
+    p.drawText(QRectF(dates.left(), dates.top(), datesW, dateH), Qt::AlignRight | Qt::AlignVCenter,
+               dm.elidedText(added, Qt::ElideRight, datesW));
+    p.drawText(QRectF(dates.left(), dates.top() + dateH + kDatesGap, datesW, dateH), Qt::AlignRight | Qt::AlignVCenter,
+               dm.elidedText(used, Qt::ElideRight, datesW));
+    right -= datesW + kSpacing + kMinGap + kSpacing;
 
     // Name and detail take what is left, losing their middles when too long.
     const qreal left = inner.left() + kMarkFrame + kSpacing;

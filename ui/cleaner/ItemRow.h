@@ -28,6 +28,10 @@ Mark mark(const CleanItem &item);
 /// The opacity of the row's background.
 qreal backgroundOpacity(const CleanItem &item, bool hover);
 
+/// Width of the column of dates in a row `rowWidth` wide: 150, or as much as its longer line
+/// needs to show whole, as long as the name keeps room of its own.
+qreal datesWidth(const CleanItem &item, qreal rowWidth, const QPaintDevice *device);
+
 /// Height of a row, the same for every item.
 qreal height(const QPaintDevice *device);
 /// Paints `item` as a row filling `rect`; `focused` rings it, for the row the keys act on.

@@ -65,6 +65,9 @@ QColor SimDeviceRow::statusColor(const SimDevice &device)
 
 QString SimDeviceRow::statusText(const SimDevice &device)
 {
+    // Said first: shutting such a device down would not make it erasable.
+    if (!device.hasUuid())
+        return u"Pengenal bukan UUID, tak diukur dan tak disentuh"_s;
     if (device.isRunning())
         return u"Hidup, matikan dulu untuk erase atau padam"_s;
     return device.available ? u"Dimatikan"_s : u"Tak tersedia, runtime hilang"_s;
@@ -76,12 +79,13 @@ void SimDeviceRow::set(const SimDevice &device, bool busy)
     setObjectName(u"device:"_s + device.udid);
     m_name->setText(Tr::text(device.name));
     m_status->setText(Tr::text(statusText(device)));
-    const QString size = Tr::text(SimGroups::sizeText(device.size));
+    const QString size = device.hasUuid() ? Tr::text(SimGroups::sizeText(device.size)) : u"-"_s;
     if (m_size->text() != size)
         m_size->setText(size);
     // An unavailable device can still be deleted, but there is nothing left to erase it with.
-    m_erase->setEnabled(!device.isRunning() && device.available && !busy);
-    m_delete->setEnabled(!device.isRunning() && !busy);
+    const bool touchable = !device.isRunning() && device.hasUuid() && !busy;
+    m_erase->setEnabled(touchable && device.available);
+    m_delete->setEnabled(touchable);
     update();
 }
 

@@ -20,7 +20,7 @@ QList<SimGroup> byRuntime(const QList<SimDevice> &devices)
         }
         it->devices.append(d);
         it->size = Saturating::addBytes(it->size, d.size.value_or(0));
-        it->sized = it->sized && d.size.has_value();
+        it->sized = it->sized && (d.size.has_value() || !d.hasUuid());
     }
     for (SimGroup &g : groups)
         std::stable_sort(g.devices.begin(), g.devices.end(),

@@ -10,7 +10,7 @@ struct SimGroup {
     QString name;               ///< the runtime's readable name, the group's identity
     QList<SimDevice> devices;   ///< largest first, an unmeasured device counting 0
     qint64 size = 0;            ///< sum of the measured sizes
-    bool sized = true;          ///< every device of the group is measured
+    bool sized = true;          ///< every device of the group is measured, or never will be
 };
 
 namespace SimGroups {

@@ -230,7 +230,8 @@ void SimulatorsPage::refreshBottomBar()
     m_spinner->setVisible(busy);
     m_running->setVisible(busy);
     const QString &message = m_sims.message();
-    m_message->setText(Tr::text(message));
+    // What was done and what failed come on lines of their own, each translated alone.
+    m_message->setText(Tr::lines(message));
     m_message->setVisible(!busy && !message.isEmpty());
     m_status->setVisible(busy || !message.isEmpty());
 

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kFade = 24;
+}
+
 ChipStrip::ChipStrip(QWidget *parent)
     : QScrollArea(parent)
 {
@@ -18,6 +22,8 @@ ChipStrip::ChipStrip(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The chips are the stops; the strip itself would be one that shows nothing.
+    setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
@@ -27,7 +33,16 @@ ChipStrip::ChipStrip(QWidget *parent)
     setWidget(content);
     content->setAutoFillBackground(false);   // setWidget() turned it on
     content->installEventFilter(this);
-    m_fade = new EdgeFade(this, Qt::Horizontal, 24);
+    m_fade = new EdgeFade(this, Qt::Horizontal, kFade);
+    // A chip reached with the keyboard past an edge is brought into view, clear of the fade.
+    // Its right edge first, then its left: a chip wider than the room keeps its start in view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || !widget()->isAncestorOf(now))
+            return;
+        const QPoint at = now->mapTo(widget(), QPoint(0, 0));
+        ensureVisible(at.x() + now->width(), at.y(), kFade, 0);
+        ensureVisible(at.x(), at.y(), kFade, 0);
+    });
 }
 
 Qt::Edges ChipStrip::fadedEdges() const

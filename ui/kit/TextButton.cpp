@@ -49,7 +49,10 @@ void TextButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(textFont(p.device()));
-    p.setPen(Palette::white(isDown() ? 1.0 : 0.8));
+    // Reached with the keyboard it is underlined and bright, as a link is.
+    QFont font = textFont(p.device());
+    font.setUnderline(showsFocusRing());
+    p.setFont(font);
+    p.setPen(Palette::white(isDown() || showsFocusRing() ? 1.0 : 0.8));
     p.drawText(rect(), Qt::AlignCenter, text());
 }

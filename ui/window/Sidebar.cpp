@@ -19,6 +19,7 @@
 #include "ui/window/SidebarRow.h"
 #include "ui/window/UpdateNotice.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
@@ -105,6 +106,13 @@ Sidebar::Sidebar(const PageEnv &env, QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    // The rows are the stops; the list itself would be one that shows nothing. A row reached with
+    // the keyboard is brought into view, clear of the fades.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_list->widget()->isAncestorOf(now))
+            reveal(now);
+    });
     auto *list = new QWidget(scroll);
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -210,6 +218,14 @@ void Sidebar::syncCategoryRows()
     }
 }
 
+void Sidebar::reveal(QWidget *row)
+{
+    // The bottom edge first, then the top: a row taller than the room left keeps its top in view.
+    const QPoint at = row->mapTo(m_list->widget(), QPoint(0, 0));
+    m_list->ensureVisible(at.x(), at.y() + row->height(), 0, fadeHeight());
+    m_list->ensureVisible(at.x(), at.y(), 0, fadeHeight());
+}
+
 // Tab goes down the column as it reads. The category rows are made after the rows below them,
 // and again whenever the catalogue changes, so creation order would send Tab from "Settings"
 // back up to them.
@@ -262,7 +278,7 @@ void Sidebar::refresh()
         m_revealed = current;
         QMetaObject::invokeMethod(this, [this] {
             if (SidebarRow *r = row(m_revealed); r && m_list->widget()->isAncestorOf(r))
-                m_list->ensureWidgetVisible(r, 0, fadeHeight());
+                reveal(r);
         }, Qt::QueuedConnection);
     }
 

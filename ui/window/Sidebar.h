@@ -56,6 +56,8 @@ private:
     SidebarRow *addRow(QVBoxLayout *layout, const QString &icon, const QString &title, const Selection &selection);
     void syncCategoryRows();
     void orderTabs();
+    /// Scrolls the list so that `row` shows whole, clear of the fades where the list can move.
+    void reveal(QWidget *row);
 
     AppState &m_state;
     HubState &m_hub;

@@ -17,9 +17,13 @@
 #include "ui/cleaner/ItemRow.h"
 #include "ui/kit/ChipStrip.h"
 #include "ui/kit/FilterChip.h"
+#include "ui/kit/Fonts.h"
 #include "ui/kit/PillButton.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/Sidebar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QFileInfo>
 #include <QLabel>
@@ -176,7 +180,11 @@ private slots:
     void scanDisablesCleanAndShowsProgress();
     void rowsToggleRevealAndExclude();
     void rowTexts();
+    void rowDatesShowWhole_data();
+    void rowDatesShowWhole();
     void listShowsTheKeyboardFocus();
+    void tabGoesInReadingOrderAndShowsEachStop();
+    void tabKeepsTheFocusedChipInView();
     void selectAllAndCleanRemovesExactlyTheShownItems_data();
     void selectAllAndCleanRemovesExactlyTheShownItems();
     void tenThousandItemsAreRowsNotWidgets();
@@ -580,6 +588,81 @@ void CategoryPageTest::listShowsTheKeyboardFocus()
     QCOMPARE(list->focusedRow(), -1);
 }
 
+// From the search field, Tab goes down the page as it reads: the filter controls, the chips made
+// after the page, the list, the bottom bar. Every stop looks different while it has the focus.
+void CategoryPageTest::tabGoesInReadingOrderAndShowsEachStop()
+{
+    PageFixture f;
+    CategoryPage &page = *f.page;
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    f.state->select(kCategory, [](const CleanItem &) { return true; });   // Clean can be pressed
+    ItemFilter filter;
+    filter.query = u"e"_s;   // the reset button shows; the list still has items
+    page.setFilter(filter);
+    settle(page);
+    QVERIFY(!page.visibleItems().isEmpty());
+
+    const QStringList expected{u"sortMenu"_s, u"ageMenu"_s, u"resetFilter"_s, u"kind:*"_s, u"kind:Arkib"_s,
+                               u"kind:Dokumen"_s, u"kind:Pemasang"_s, u"kind:Lain"_s, u"safety:0"_s, u"safety:1"_s,
+                               u"safety:2"_s, u"itemList"_s, u"selectSafe"_s, u"selectAll"_s, u"selectNone"_s,
+                               u"cleanButton"_s, u"search"_s};
+    child<QLineEdit>(&page, u"search"_s)->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    QList<QPair<QWidget *, QImage>> focused;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *w = QApplication::focusWidget();
+        QVERIFY(w);
+        order << w->objectName();
+        focused.append({w, w->grab().toImage()});
+    }
+    QCOMPARE(order, expected);
+
+    // The same stops without the focus: each looks different from how it looked with it.
+    page.setFocus(Qt::OtherFocusReason);
+    for (const auto &[w, image] : std::as_const(focused)) {
+        if (qobject_cast<QLineEdit *>(w))
+            continue;   // its caret blinks: shown by the field itself
+        QVERIFY2(w->grab().toImage() != image, qPrintable(w->objectName() + u" shows no focus"_s));
+    }
+}
+
+// On a narrow page the chips run past the edge: one reached with the keyboard is scrolled into
+// view, clear of the fade.
+void CategoryPageTest::tabKeepsTheFocusedChipInView()
+{
+    PageFixture f;
+    CategoryPage &page = *f.page;
+    page.resize(420, 700);
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    auto *strip = child<ChipStrip>(&page, u"chipRow"_s);
+    QTRY_VERIFY(strip->horizontalScrollBar()->maximum() > 0);
+    auto *list = child<ItemList>(&page, u"itemList"_s);
+    // Inside the strip, and clear of a fade wherever more chips lie behind that edge.
+    const auto inView = [strip](QWidget *chip) {
+        const QRect r(chip->mapTo(strip->viewport(), QPoint(0, 0)), chip->size());
+        const QScrollBar *bar = strip->horizontalScrollBar();
+        const int fade = 24;
+        return strip->viewport()->rect().contains(r) && (bar->value() == bar->minimum() || r.left() >= fade)
+            && (bar->value() == bar->maximum() || r.right() < strip->viewport()->width() - fade);
+    };
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Backtab);
+    auto *last = child<FilterChip>(&page, u"safety:2"_s);
+    QCOMPARE(QApplication::focusWidget(), last);
+    QVERIFY(inView(last));
+    for (int i = 0; i < 7; ++i) {   // back over the other seven chips
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        auto *chip = qobject_cast<FilterChip *>(QApplication::focusWidget());
+        QVERIFY(chip);
+        QVERIFY2(inView(chip), qPrintable(chip->objectName()));
+    }
+    QCOMPARE(QApplication::focusWidget(), child<FilterChip>(&page, u"kind:*"_s));
+    QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+}
+
 void CategoryPageTest::rowTexts()
 {
     CleanItem item;
@@ -603,6 +686,45 @@ void CategoryPageTest::rowTexts()
     QCOMPARE(ItemRow::usedLine(item), u"Used just now"_s);
     item.added.reset();
     QCOMPARE(ItemRow::addedLine(item), u"Added -"_s);
+}
+
+void CategoryPageTest::rowDatesShowWhole_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("window");
+    for (const char *lang : {"ms", "en"})
+        for (const QSize window : {MainWindow::minimumContent, MainWindow::defaultSize})
+            QTest::addRow("%s %dx%d", lang, window.width(), window.height()) << QString::fromLatin1(lang) << window;
+}
+
+// The longest dates a row shows ("Digunakan baru sebentar tadi", a September date) show whole in
+// the page as wide as the window leaves it, in both languages; the name keeps room of its own.
+void CategoryPageTest::rowDatesShowWhole()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, window);
+    Lang::shared().setCodeForRun(lang);
+    PageFixture f({{{u"Docker-Desktop-4.38.0-arm64.dmg"_s, 300, Safety::Review, u"Pemasang"_s, day(2024, 9, 30), Clock::now()},
+                    {u"Screen Recording 2024-02-03 at 09.15.42 with a name longer than any row.mov"_s, 200, Safety::Safe,
+                     u"Video"_s, day(2024, 2, 3), Clock::now().addSecs(-3 * 3600)}}});
+    CategoryPage &page = *f.page;
+    page.resize(window.width() - Sidebar::fixedWidth, window.height());
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    settle(page);
+    auto *list = child<ItemList>(&page, u"itemList"_s);
+    QCOMPARE(list->items().size(), 2);
+    const CleanItem &item = list->items().first();
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(page.grab().save(u"%1/category-dates-%2-%3x%4.png"_s.arg(dir, lang).arg(window.width()).arg(window.height())));
+    QCOMPARE(ItemRow::usedLine(item), lang == u"en"_s ? u"Used just now"_s : u"Digunakan baru sebentar tadi"_s);
+
+    const QPaintDevice *device = list->viewport();
+    const QFontMetricsF dates(Fonts::system(11, QFont::Normal, device), device);
+    const qreal column = ItemRow::datesWidth(item, list->rowRect(0).width(), device);
+    QVERIFY2(dates.horizontalAdvance(ItemRow::usedLine(item)) <= column, qPrintable(ItemRow::usedLine(item)));
+    QVERIFY2(dates.horizontalAdvance(ItemRow::addedLine(item)) <= column, qPrintable(ItemRow::addedLine(item)));
+    // A row with no room to spare keeps the name's room and the column's own width.
+    QCOMPARE(ItemRow::datesWidth(item, 400, device), 150);
 }
 
 void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems_data()

@@ -49,16 +49,17 @@ const QString U6 = u"2B0A1E10-0000-4000-8000-000000000006"_s;   // unavailable
 const QString R26 = u"6A1F3B52-7C2D-4E8A-9B10-2F3C4D5E6F70"_s;  // iOS 26.5 image, deletable
 const QString RW = u"0D9E8C7B-6A5F-4E3D-8C2B-1A0F9E8D7C6B"_s;   // watchOS image, not deletable
 
-// Stands in for xcrun: serves the canned lists, logs every call, and holds any action while a
-// "hold" file exists.
+// Stands in for xcrun: serves the canned lists, logs every call, holds any action while a "hold"
+// file exists, and fails an action on a device for which a "fail-<udid>" file exists.
 const char *const s_script = R"(dir='@DIR@'
 fixtures='@FIXTURES@'
 printf '%s\n' "$*" >> "$dir/calls.log"
 case "$*" in
-  "simctl list devices -j") cat "$fixtures/devices.json" ;;
+  "simctl list devices -j") cat "$fixtures/@DEVICES@" ;;
   "simctl list runtimes -j") cat "$fixtures/runtimes.json" ;;
   "simctl runtime list -j") cat "$fixtures/runtime-images.json" ;;
-  *) while [ -e "$dir/hold" ]; do sleep 0.05; done ;;
+  *) while [ -e "$dir/hold" ]; do sleep 0.05; done
+     if [ -e "$dir/fail-$3" ]; then echo "Unable to $2" >&2; exit 149; fi ;;
 esac
 )";
 
@@ -71,13 +72,15 @@ QString folder(const QString &udid)
 struct SimFixture {
     TempHome home{{u"fake/"_s}};
 
-    explicit SimFixture(bool withTool = true)
+    /// `devices`: the fixture file that the device list serves.
+    explicit SimFixture(bool withTool = true, const QByteArray &devices = "devices.json")
     {
         SizeCache::reset();
         if (withTool) {
             QByteArray script(s_script);
             script.replace("@DIR@", home(u"fake"_s).toUtf8());
             script.replace("@FIXTURES@", TIDRA_FIXTURES "/sims");
+            script.replace("@DEVICES@", devices);
             fakeTool(home(u"fake"_s), u"/usr/bin/xcrun"_s, script);
         } else {
             // Never the real tool, on a machine that has one.
@@ -106,6 +109,7 @@ struct SimFixture {
     }
     void hold() const { home.write(u"fake/hold"_s, {}); }
     void release() const { QFile::remove(home(u"fake/hold"_s)); }
+    void fail(const QString &udid) const { home.write(u"fake/fail-"_s + udid, {}); }
 };
 
 void waitIdle(const SimState &sims)
@@ -156,6 +160,8 @@ private slots:
     void toolMissing();
     void listAndHeader();
     void unmeasuredDevice();
+    void deviceThatIsNeverMeasured();
+    void partlyDoneActionSaysBoth();
     void deviceRows_data();
     void deviceRows();
     void runtimeRows();
@@ -284,6 +290,59 @@ void SimulatorsPageTest::unmeasuredDevice()
     settle(page);
     QCOMPARE(deviceRow(page, D2)->shownSize(), formatBytes(4096));
     QCOMPARE(pill(page, u"eraseAll"_s)->title(), u"Erase 2 simulator ("_s + formatBytes(5004096) + u')');
+}
+
+// A device whose identifier is no UUID is never measured: the sizes finish without it, and its
+// row says so from the start, with nothing to press.
+void SimulatorsPageTest::deviceThatIsNeverMeasured()
+{
+    SimFixture f(true, "devices-forged.json");
+    SimState sims;
+    SimulatorsPage page(sims);
+    page.show();
+    waitIdle(sims);
+    settle(page);
+    QCOMPARE(sims.devices().size(), 3);
+    QCOMPARE(page.findChild<SectionHeader *>()->trailing().value_or(QString()), formatBytes(5000000 + 8494282293LL + 3971534848LL));
+    QCOMPARE(page.groups().size(), 1);
+    QCOMPARE(page.groups()[0]->shownSize(), formatBytes(5000000));
+    QCOMPARE(pill(page, u"eraseAll"_s)->title(), u"Erase 2 simulator ("_s + formatBytes(5000000) + u')');
+
+    SimDeviceRow *row = deviceRow(page, u"../../.."_s);
+    QVERIFY(row);
+    QCOMPARE(row->shownStatus(), u"Pengenal bukan UUID, tak diukur dan tak disentuh"_s);
+    QCOMPARE(row->shownSize(), u"-"_s);
+    QVERIFY(!row->eraseButton()->isEnabled());
+    QVERIFY(!row->deleteButton()->isEnabled());
+    QVERIFY(deviceRow(page, D1)->eraseButton()->isEnabled());
+
+    Lang::shared().setCodeForRun(u"en"_s);
+    settle(page);
+    QCOMPARE(row->shownStatus(), u"Its identifier is not a UUID: not measured, not touched"_s);
+}
+
+// Erasing all where one device fails: the bar says what was erased and what was not, in both
+// languages, on lines of their own.
+void SimulatorsPageTest::partlyDoneActionSaysBoth()
+{
+    SimFixture f;
+    SimState sims;
+    load(sims);
+    SimulatorsPage page(sims);
+    page.show();
+    f.fail(D2);
+    pill(page, u"eraseAll"_s)->click();
+    page.confirmation()->findChild<QPushButton *>(u"confirm"_s)->click();
+    waitIdle(sims);
+    settle(page);
+    auto *message = page.findChild<ClampedText *>(u"message"_s);
+    QVERIFY(message->isVisible());
+    // D1's folder is not there after the erase: its 5 MB count as freed.
+    QCOMPARE(message->text(), u"Erase 1 simulator siap, "_s + formatBytes(5000000) + u" dibebaskan.\niPhone 17: Unable to erase"_s);
+    QCOMPARE(message->shownLines().size(), 2);
+    Lang::shared().setCodeForRun(u"en"_s);
+    settle(page);
+    QCOMPARE(message->text(), u"Erase 1 simulator done, "_s + formatBytes(5000000) + u" freed.\niPhone 17: Unable to erase"_s);
 }
 
 void SimulatorsPageTest::deviceRows_data()

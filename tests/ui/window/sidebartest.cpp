@@ -21,6 +21,8 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,13 +67,13 @@ BuildApp app(const QString &name)
 
 // xcrun as far as the hub's live status and the simulator listing ask: `booted` devices running,
 // the device list of the fixtures (or none), no runtimes.
-void fakeXcrun(const TempHome &home, int booted, bool devices)
+void fakeXcrun(const TempHome &home, int booted, bool devices, const QByteArray &deviceFile = "devices.json")
 {
     QByteArray script = "case \"$*\" in\n"
                         "  \"simctl list devices booted\") i=0; while [ $i -lt " + QByteArray::number(booted)
         + " ]; do echo \"    iPhone $i (ID) (Booted)\"; i=$((i+1)); done ;;\n";
     if (devices)
-        script += "  \"simctl list devices -j\") cat '" TIDRA_FIXTURES "/sims/devices.json' ;;\n"
+        script += "  \"simctl list devices -j\") cat '" TIDRA_FIXTURES "/sims/" + deviceFile + "' ;;\n"
                   "  \"simctl list runtimes -j\") cat '" TIDRA_FIXTURES "/sims/runtimes.json' ;;\n";
     else
         script += "  \"simctl list devices -j\") echo '{\"devices\":{}}' ;;\n"
@@ -121,6 +123,7 @@ private slots:
     void emptyHubShowsBareRows();
     void hubFigures();
     void simulatorFigure();
+    void simulatorFigureWithADeviceNeverMeasured();
     void categoryRows();
     void historyFollowsCleanUps();
     void rowsSelectTheirPage_data();
@@ -130,6 +133,7 @@ private slots:
     void hoverOnlyOnUnselectedRows();
     void english();
     void tabGoesDownTheColumn();
+    void tabBringsTheRowIntoView();
 };
 
 void SidebarTest::emptyHubShowsBareRows()
@@ -190,6 +194,20 @@ void SidebarTest::simulatorFigure()
     QTRY_VERIFY_WITH_TIMEOUT(f.sims.sizesReady() && !f.sims.sizing(), 30000);
     QVERIFY(f.sims.runtimesSize() > 0);
     QTRY_COMPARE(f.trailing(kSimulators), std::optional(formatBytes(f.sims.devicesSize() + f.sims.runtimesSize())));
+}
+
+// A device whose identifier is no UUID is never measured; the figure is a size all the same.
+void SidebarTest::simulatorFigureWithADeviceNeverMeasured()
+{
+    TempHome home;
+    fakeXcrun(home, 0, true, "devices-forged.json");
+    SizeCache::put({{SimState::dataFolder(u"1C0A1E10-0000-4000-8000-000000000001"_s), 2 * GB},
+                    {SimState::dataFolder(u"1C0A1E10-0000-4000-8000-000000000002"_s), 1 * GB}});
+    Fixture f;
+    f.sims.refresh();
+    QTRY_VERIFY_WITH_TIMEOUT(f.sims.loaded() && !f.sims.sizing() && !f.sims.loading(), 30000);
+    QCOMPARE(f.sims.devices().size(), 3);
+    QTRY_COMPARE(f.trailing(kSimulators).value_or(QString()), formatBytes(3 * GB + f.sims.runtimesSize()));
 }
 
 void SidebarTest::categoryRows()
@@ -371,6 +389,44 @@ void SidebarTest::tabGoesDownTheColumn()
     for (qsizetype i = walked.size() - 2; i >= 0; --i) {
         QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), walked.at(i));
+    }
+    // Round from the last row to the first: no stop in between that shows nothing.
+    last->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), first);
+}
+
+// In a column too short for its rows, a row reached with the keyboard is scrolled into view,
+// clear of the fades, also when it is reached from outside the list.
+void SidebarTest::tabBringsTheRowIntoView()
+{
+    Fixture f;
+    f.sidebar.resize(Sidebar::fixedWidth, 480);
+    f.sidebar.show();
+    f.sidebar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.sidebar));
+    auto *list = f.sidebar.findChild<QScrollArea *>(u"sidebarList"_s);
+    QTRY_VERIFY(list->verticalScrollBar()->maximum() > 0);
+    // Inside the list, and clear of a fade wherever more of the list lies behind that edge.
+    const auto inView = [&](QWidget *row) {
+        const QRect r(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+        const QScrollBar *bar = list->verticalScrollBar();
+        return list->viewport()->rect().contains(r) && (bar->value() == bar->minimum() || r.top() >= Sidebar::fadeHeight())
+            && (bar->value() == bar->maximum() || r.bottom() < list->viewport()->height() - Sidebar::fadeHeight());
+    };
+    // From the "History" row below the list, back into its last row.
+    f.row(kHistory)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Backtab);
+    SidebarRow *lastCategory = f.row(Selection::category(u"big"_s));
+    QCOMPARE(QApplication::focusWidget(), lastCategory);
+    QVERIFY(inView(lastCategory));
+    // And up to the first row.
+    SidebarRow *first = f.row(kOverview);
+    while (QApplication::focusWidget() != first) {
+        QTest::keyClick(f.sidebar.windowHandle(), Qt::Key_Backtab);
+        auto *row = qobject_cast<SidebarRow *>(QApplication::focusWidget());
+        QVERIFY(row);
+        QVERIFY2(inView(row), qPrintable(row->objectName()));
     }
 }
 
