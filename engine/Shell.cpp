@@ -151,21 +151,39 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
     process.closeWriteChannel();
     const pid_t pid = pid_t(process.processId());
 
-    // The output in the pieces it came in, joined once at the end: growing one array would copy
-    // it over and over, leaving the old copies to the allocator.
+    // The output in pieces of a MiB or more, joined once at the end: growing one array would copy
+    // it over and over, and pieces the size of a pipe's load make 64 MiB a thousand allocations,
+    // each freed on its own, which takes seconds in a process with many threads.
+    constexpr qint64 piece = qint64(1) << 20;
     QByteArrayList parts;
+    QByteArray last;
     qint64 kept = 0;
     bool overflow = false;
-    auto keep = [&](QByteArray chunk) {
-        if (overflow || chunk.isEmpty())
-            return;
-        kept += chunk.size();
-        if (kept > outputLimit) {
-            // A tool that writes without end would take all the memory there is.
-            overflow = true;
-            parts = QByteArrayList();
-        } else {
-            parts.append(std::move(chunk));
+    auto drain = [&] {
+        for (qint64 n = process.bytesAvailable(); n > 0; n = process.bytesAvailable()) {
+            if (overflow || kept + n > outputLimit) {
+                // A tool that writes without end would take all the memory there is.
+                if (!overflow) {
+                    parts = QByteArrayList();
+                    last = QByteArray();
+                }
+                overflow = true;
+                process.skip(n);
+                continue;
+            }
+            if (last.capacity() - last.size() < n) {
+                if (!last.isEmpty())
+                    parts.append(std::move(last));
+                last = QByteArray();
+                last.reserve(std::max(piece, n));
+            }
+            const qsizetype at = last.size();
+            last.resize(at + n);
+            const qint64 got = std::max<qint64>(process.read(last.data() + at, n), 0);
+            last.resize(at + got);
+            kept += got;
+            if (got == 0)
+                break;
         }
     };
     if (timeout <= 0)
@@ -178,7 +196,7 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
     while (process.state() != QProcess::NotRunning) {
         const int wait = deadline.isForever() ? slice : int(std::clamp<qint64>(deadline.remainingTime(), 1, slice));
         process.waitForReadyRead(wait);
-        keep(process.readAllStandardOutput());
+        drain();
         if (!killed && probe && s_probesEnded.load()) {
             // Quitting: a probe's answer is no longer wanted, and a tool that ignores the polite
             // signal must not hold the quit for a moment.
@@ -202,7 +220,9 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
     // What the tool started may have outlived it, having ignored the polite signal.
     if (terminated || killed)
         ::kill(-pid, SIGKILL);
-    keep(process.readAllStandardOutput());
+    drain();
+    if (!last.isEmpty())
+        parts.append(std::move(last));
 
     Result result;
     if (overflow) {

@@ -160,7 +160,9 @@ void ShellTest::outputWithoutEndIsCutOff()
 {
     TempHome home;
     fakeTool(home(u"bin"_s), u"/usr/bin/flood"_s, "echo $$ > \"$1\"\nexec cat /dev/zero\n");
-    const Shell::Result r = Shell::run(u"/usr/bin/flood"_s, {home(u"group"_s)}, false, {}, 3);
+    // The limit only keeps a broken bound from hanging the suite: it is far past what reading
+    // 64 MiB takes in a loaded sanitizer run.
+    const Shell::Result r = Shell::run(u"/usr/bin/flood"_s, {home(u"group"_s)}, false, {}, 120);
     QCOMPARE(r.status, Shell::tooMuchOutput);
     QVERIFY(!r.exited);
     QCOMPARE(r.out, QString());
