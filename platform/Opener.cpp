@@ -178,8 +178,10 @@ void dockerDesktop(std::function<void()> failed)
     const QString tool = u"/usr/bin/open"_s;
     const QStringList args{u"/Applications/Docker.app"_s};
 #else
-    // Docker Desktop for Linux runs as a user service; a plain engine has nothing to open.
-    const QString tool = u"/usr/bin/systemctl"_s;
+    // Docker Desktop for Linux runs as a user service; a plain engine has nothing to open. Where
+    // systemctl lives depends on the system (/usr/bin, /bin, a NixOS profile): found like the
+    // other desktop programs, and none found is a start that failed.
+    const QString tool = find(u"systemctl"_s);
     const QStringList args{u"--user"_s, u"start"_s, u"docker-desktop"_s};
 #endif
     // The exit status is the only word on whether it started, and waiting for it may take a

@@ -36,9 +36,10 @@ bool url(const QString &text);
 /// neither worked.
 void reveal(const QString &path, std::function<void()> failed = {});
 /// Starts Docker Desktop: the application at /Applications/Docker.app on macOS (through `open`),
-/// its user service elsewhere (through `systemctl --user start docker-desktop`), both run through
-/// the tool seam on a pool thread. `failed` runs on the GUI thread when the tool is missing or
-/// says it could not; a start that works shows in the next Docker probe.
+/// its user service elsewhere (through `systemctl --user start docker-desktop`, systemctl found
+/// on PATH as the other desktop programs are), both run through the tool seam on a pool thread.
+/// `failed` runs on the GUI thread when the tool is missing or says it could not; a start that
+/// works shows in the next Docker probe.
 void dockerDesktop(std::function<void()> failed = {});
 
 /// Whether the desktop's file manager is the Mac's Finder, which texts name there.
