@@ -11,12 +11,13 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-// The Docker service is never started for real: systemctl is found only where a test put its
-// fake, inside the sealed folder.
+// The desktop's openers are never the real ones (xdg-open would open the browser or the file
+// manager, systemctl start the Docker service): they are found only where a test put its fake,
+// inside the sealed folder.
 QString findSealed(const QString &name)
 {
     const QString found = QStandardPaths::findExecutable(name);
-    if (name != u"systemctl"_s)
+    if (name != u"xdg-open"_s && name != u"systemctl"_s)
         return found;
     return found.startsWith(QFileInfo(TestSeal::home()).path() + u'/') ? found : QString();
 }
