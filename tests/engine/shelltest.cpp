@@ -44,6 +44,10 @@ class ShellTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // No run of any test signals what is no longer ours.
+    void init() { s_strayKills = 0; }
+    void cleanup() { QCOMPARE(s_strayKills.load(), 0); }
+
     void run_data();
     void run();
     void timeLimit_data();
@@ -221,7 +225,6 @@ void ShellTest::noSignalAfterTheEnd()
 {
     TempHome home;
     fakeTool(home(u"bin"_s), u"/usr/bin/short"_s, "echo $$ > \"$1\"\nexec sleep 300\n");
-    s_strayKills = 0;
     for (int i = 0; i < 5; ++i) {
         const QString pidFile = home(u"pid"_s + QString::number(i));
         std::atomic<bool> stop = false;
