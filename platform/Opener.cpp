@@ -104,6 +104,8 @@ bool launch(const Launch &request, std::function<void()> failed = {})
             openThrough(opener, request.args, std::move(failed));
             return true;
         }
+#else
+        Q_UNUSED(failed);   // the workspace answers at once
 #endif
         return QDesktopServices::openUrl(QUrl(request.args.value(0)));
     }
