@@ -17,7 +17,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #endif
 
 using namespace Qt::Literals::StringLiterals;
@@ -87,12 +96,164 @@ namespace {
 
 std::atomic<bool> s_probesEnded{false};
 
-// Sends `signal` to the tool's process group, or to the tool alone when it has none of its own.
-void signalGroup(pid_t pid, int signal)
+#ifdef Q_OS_LINUX
+// One line of /proc/<pid>/stat: who the process is (its start time, in clock ticks since boot,
+// tells it from a later process given the same number) and where it belongs.
+struct ProcStat {
+    pid_t pid = 0, ppid = 0, group = 0, session = 0;
+    char state = 0;
+    unsigned long long start = 0;
+};
+
+std::optional<ProcStat> procStat(pid_t pid)
 {
-    if (::kill(-pid, signal) != 0)
-        ::kill(pid, signal);
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char line[1024];
+    const ssize_t n = ::read(fd, line, sizeof line - 1);
+    ::close(fd);
+    if (n <= 0)
+        return std::nullopt;
+    line[n] = 0;
+    // "pid (name) state ppid pgrp session tty tpgid flags 9 counters... starttime": the name may
+    // hold spaces and parentheses.
+    const char *rest = std::strrchr(line, ')');
+    ProcStat stat;
+    stat.pid = pid;
+    int ppid = 0, group = 0, session = 0;
+    if (!rest || std::sscanf(rest + 1, " %c %d %d %d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                             &stat.state, &ppid, &group, &session, &stat.start) != 5)
+        return std::nullopt;
+    stat.ppid = ppid;
+    stat.group = group;
+    stat.session = session;
+    return stat;
 }
+
+// Every process whose numbers and start time show it comes from the tool `tool` (started at
+// `start`): its group and session, and the descendants of each member whatever group or session
+// they moved to, with the groups and sessions those lead. Once the tool has been reaped
+// (`toolRuns` false) its number may be given to another process, so only its group and session
+// count then: a number stays theirs while they have a member. Zombies, already ended, are left out.
+QList<ProcStat> treeOf(pid_t tool, unsigned long long start, bool toolRuns)
+{
+    QList<ProcStat> all;
+    if (DIR *proc = ::opendir("/proc")) {
+        while (const dirent *entry = ::readdir(proc)) {
+            char *end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (pid > 0 && end && *end == 0 && pid != ::getpid() && (toolRuns || pid != tool))
+                if (const std::optional<ProcStat> stat = procStat(pid_t(pid)); stat && stat->start >= start)
+                    all.append(*stat);
+        }
+        ::closedir(proc);
+    }
+    QSet<pid_t> parents, leaders{tool};
+    QList<ProcStat> tree;
+    for (const ProcStat &p : std::as_const(all))
+        if (p.pid == tool)
+            tree.append(p);
+    if (!tree.isEmpty())
+        parents.insert(tool);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ProcStat &p : std::as_const(all)) {
+            if (p.pid != tool && !parents.contains(p.pid)
+                && (parents.contains(p.ppid) || leaders.contains(p.group) || leaders.contains(p.session))) {
+                parents.insert(p.pid);
+                leaders.insert(p.pid);
+                tree.append(p);
+                grew = true;
+            }
+        }
+    }
+    tree.removeIf([](const ProcStat &p) { return p.state == 'Z'; });
+    return tree;
+}
+#endif
+
+// What ending a tool early reaches: its process group while the tool is still ours, and on Linux
+// every process it started, whatever group or session that moved to (docker's ssh for a remote
+// engine). The processes are collected before any is signalled, since the orphans of a killed
+// parent go to another, and are then signalled through pidfds, which name one process for good: a
+// number that has passed to another process is never hit.
+class Reach
+{
+public:
+    explicit Reach(pid_t tool) : m_tool(tool) {}
+    Reach(const Reach &) = delete;
+    Reach &operator=(const Reach &) = delete;
+    ~Reach()
+    {
+#ifdef Q_OS_LINUX
+        for (const Held &held : std::as_const(m_held))
+            if (held.fd >= 0)
+                ::close(held.fd);
+#endif
+    }
+
+    /// Sends `signal`. `toolRuns`: the tool has not been reaped, so its number (and its group's)
+    /// is still its own; once it has, only what was collected, or is found in its group, session
+    /// or tree, is signalled.
+    void signal(int signal, bool toolRuns)
+    {
+#ifdef Q_OS_LINUX
+        if (toolRuns && m_start == 0)
+            if (const std::optional<ProcStat> stat = procStat(m_tool))
+                m_start = stat->start;
+        if (m_start != 0)
+            for (const ProcStat &p : treeOf(m_tool, m_start, toolRuns))
+                hold(p);
+        if (toolRuns)
+            ::kill(-m_tool, signal);   // the whole group at once, helpers forked a moment ago too
+        for (const Held &held : std::as_const(m_held)) {
+            if (held.fd >= 0)
+                ::syscall(SYS_pidfd_send_signal, held.fd, signal, nullptr, 0);
+            else if (const std::optional<ProcStat> now = procStat(held.pid); now && now->start == held.start)
+                ::kill(held.pid, signal);   // a kernel without pidfds: the start time checked just before
+        }
+#else
+        // macOS has neither /proc nor pidfds: the group alone. Once the tool has been reaped its
+        // number stays the group's only while a member is left, which is what this is sent for.
+        Q_UNUSED(toolRuns);
+        ::kill(-m_tool, signal);
+#endif
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    struct Held {
+        pid_t pid;
+        unsigned long long start;
+        int fd;
+    };
+
+    void hold(const ProcStat &p)
+    {
+        for (const Held &held : std::as_const(m_held))
+            if (held.pid == p.pid && held.start == p.start)
+                return;
+        int fd = int(::syscall(SYS_pidfd_open, p.pid, 0));
+        if (fd < 0 && errno != ENOSYS)
+            return;   // gone already
+        // The number may have passed to another process since the listing: its start time tells.
+        const std::optional<ProcStat> now = procStat(p.pid);
+        if (!now || now->start != p.start) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        m_held.append({p.pid, p.start, fd});
+    }
+
+    unsigned long long m_start = 0;
+    QList<Held> m_held;
+#endif
+    const pid_t m_tool;
+};
 
 QProcessEnvironment environmentFor(const QStringList &extra)
 {
@@ -130,13 +291,21 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
         process.setProcessChannelMode(QProcess::MergedChannels);
     else
         process.setStandardErrorFile(QProcess::nullDevice());
-    // A group of its own, so that ending the tool ends what it started too (a wrapper's `sleep`,
-    // a simulator tool's helpers). Only async-signal-safe calls: this runs between fork and exec.
-    process.setChildProcessModifier([] {
-        ::setpgid(0, 0);
+    // A session of its own, and so a group of its own, so that ending the tool ends what it
+    // started too (a wrapper's `sleep`, a simulator tool's helpers). Without a controlling
+    // terminal, a tool that asks there (unzip for an encrypted entry's password) fails at once
+    // instead of being stopped for reading from a terminal it does not own. Only async-signal-safe
+    // calls: this runs between fork and exec.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setsid();
 #ifdef Q_OS_LINUX
-        // Out of our group, a terminal's Ctrl-C no longer reaches the tool: it goes with us.
+        // Out of our session, a terminal's Ctrl-C no longer reaches the tool: it goes with us.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)   // we ended before that was in place
+            ::_exit(127);
+#else
+        Q_UNUSED(parent);
 #endif
     });
 
@@ -149,23 +318,41 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
         return {};
     }
     process.closeWriteChannel();
-    const pid_t pid = pid_t(process.processId());
+    Reach reach(pid_t(process.processId()));
 
-    // The output in the pieces it came in, joined once at the end: growing one array would copy
-    // it over and over, leaving the old copies to the allocator.
+    // The output in pieces of a MiB or more, joined once at the end: growing one array would copy
+    // it over and over, and pieces the size of a pipe's load make 64 MiB a thousand allocations,
+    // each freed on its own, which takes seconds in a process with many threads.
+    constexpr qint64 piece = qint64(1) << 20;
     QByteArrayList parts;
+    QByteArray last;
     qint64 kept = 0;
     bool overflow = false;
-    auto keep = [&](QByteArray chunk) {
-        if (overflow || chunk.isEmpty())
-            return;
-        kept += chunk.size();
-        if (kept > outputLimit) {
-            // A tool that writes without end would take all the memory there is.
-            overflow = true;
-            parts = QByteArrayList();
-        } else {
-            parts.append(std::move(chunk));
+    auto drain = [&] {
+        for (qint64 n = process.bytesAvailable(); n > 0; n = process.bytesAvailable()) {
+            if (overflow || kept + n > outputLimit) {
+                // A tool that writes without end would take all the memory there is.
+                if (!overflow) {
+                    parts = QByteArrayList();
+                    last = QByteArray();
+                }
+                overflow = true;
+                process.skip(n);
+                continue;
+            }
+            if (last.capacity() - last.size() < n) {
+                if (!last.isEmpty())
+                    parts.append(std::move(last));
+                last = QByteArray();
+                last.reserve(std::max(piece, n));
+            }
+            const qsizetype at = last.size();
+            last.resize(at + n);
+            const qint64 got = std::max<qint64>(process.read(last.data() + at, n), 0);
+            last.resize(at + got);
+            kept += got;
+            if (got == 0)
+                break;
         }
     };
     if (timeout <= 0)
@@ -175,34 +362,40 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
     // Read as we go so a tool that writes more than a pipe holds never blocks on us.
     const int slice = stop || probe ? 100 : 1000;
     QDeadlineTimer killAfter(QDeadlineTimer::Forever);
-    while (process.state() != QProcess::NotRunning) {
+    for (;;) {
         const int wait = deadline.isForever() ? slice : int(std::clamp<qint64>(deadline.remainingTime(), 1, slice));
         process.waitForReadyRead(wait);
-        keep(process.readAllStandardOutput());
+        drain();
+        // Reaped, here or inside the wait: its number is no longer ours to signal. Only this
+        // thread reaps it (Qt waits on the tool's pidfd), so while it runs here, it is ours.
+        if (process.state() == QProcess::NotRunning)
+            break;
         if (!killed && probe && s_probesEnded.load()) {
             // Quitting: a probe's answer is no longer wanted, and a tool that ignores the polite
             // signal must not hold the quit for a moment.
-            signalGroup(pid, SIGKILL);
+            reach.signal(SIGKILL, true);
             killed = true;
         }
         const bool stopped = overflow || (stop && stop->load());
         if (!terminated && (stopped || (!deadline.isForever() && deadline.hasExpired()))) {
-            signalGroup(pid, SIGTERM);
+            reach.signal(SIGTERM, true);
             terminated = true;
             // A tool that ignores the polite signal must not hold a quitting application, nor
             // outlast its limit for long.
             killAfter.setRemainingTime(stopped ? 300 : 3000);
         }
         if (terminated && !killed && killAfter.hasExpired()) {
-            signalGroup(pid, SIGKILL);
+            reach.signal(SIGKILL, true);
             killed = true;
         }
     }
     process.waitForFinished(-1);
     // What the tool started may have outlived it, having ignored the polite signal.
     if (terminated || killed)
-        ::kill(-pid, SIGKILL);
-    keep(process.readAllStandardOutput());
+        reach.signal(SIGKILL, false);
+    drain();
+    if (!last.isEmpty())
+        parts.append(std::move(last));
 
     Result result;
     if (overflow) {

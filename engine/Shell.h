@@ -34,8 +34,10 @@ struct Result {
 /// `mergeErr` sends standard error into the output, otherwise it is discarded. A `timeout`
 /// above 0 terminates the tool after that many seconds (killed when it ignores that); so does
 /// raising `stop` (looked at a few times a second), for a scan that is being abandoned.
-/// The tool runs in a process group of its own, and whatever ends it early ends the whole group,
-/// so helpers it started do not outlive it. Output past `outputLimit` ends it too.
+/// The tool runs in a session (and so a process group) of its own, without a controlling terminal:
+/// a tool that would ask there fails at once instead of waiting. Whatever ends it early ends
+/// everything it started too, including helpers that moved to a group or session of their own
+/// (on macOS its group only). Output past `outputLimit` ends it too.
 /// The tool gets this process's environment without git's variables (see `isGitVariable`), and
 /// with `environment` ("NAME=value" each) set on top.
 Result run(const QString &tool, const QStringList &args, bool mergeErr = false,

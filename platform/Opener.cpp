@@ -9,12 +9,17 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #ifndef Q_OS_MACOS
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+
+#include <memory>
+
+#include <unistd.h>
 #endif
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,20 +33,6 @@ constexpr double kDockerTimeoutS = 60;
 std::function<bool(const Launch &)> s_launcher;
 std::function<QString(const QString &)> s_finder;
 
-bool launch(const Launch &request)
-{
-    std::function<bool(const Launch &)> launcher;
-    {
-        QMutexLocker locker(&s_lock);
-        launcher = s_launcher;
-    }
-    if (launcher)
-        return launcher(request);
-    if (request.program == u"url"_s)
-        return QDesktopServices::openUrl(QUrl(request.args.value(0)));
-    return QProcess::startDetached(request.program, request.args, request.cwd);
-}
-
 QString find(const QString &name)
 {
     std::function<QString(const QString &)> finder;
@@ -53,6 +44,75 @@ QString find(const QString &name)
 }
 
 #ifndef Q_OS_MACOS
+// How long the desktop's opener is listened to. xdg-open hands the address on and ends at once,
+// its exit status saying whether anything took it; one that runs the application in the
+// foreground (a desktop it does not know) has opened it by then, and a failure said later would
+// come as a surprise.
+constexpr int kOpenerWaitMs = 5000;
+
+// Runs the opener `program` and judges the opening by its exit status: `failed` runs on the GUI
+// thread when it could not start or ended with anything but 0 within the wait. Nothing waits for
+// it, so a slow one never holds the window; one still running at a quit is left to run.
+void openThrough(const QString &program, const QStringList &args, std::function<void()> failed)
+{
+    auto *opener = new QProcess;
+    opener->setProgram(program);
+    opener->setArguments(args);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    // A session of its own: an application it starts never waits on our terminal, nor takes its Ctrl-C.
+    opener->setChildProcessModifier([] { ::setsid(); });
+    auto listening = std::make_shared<bool>(true);
+    auto fail = [listening, failed = std::move(failed)] {
+        if (std::exchange(*listening, false) && failed)
+            failed();
+    };
+    QObject::connect(opener, &QProcess::finished, opener, [opener, fail](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            fail();
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, fail](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            fail();
+            opener->deleteLater();
+        }
+    });
+    QTimer::singleShot(kOpenerWaitMs, opener, [listening] { *listening = false; });
+    opener->start(QIODevice::NotOpen);
+}
+#endif
+
+// Asks the desktop for `request`: false when it could not be started. `failed` runs later, on the
+// GUI thread, when what was started says it could not open it.
+bool launch(const Launch &request, std::function<void()> failed = {})
+{
+    std::function<bool(const Launch &)> launcher;
+    {
+        QMutexLocker locker(&s_lock);
+        launcher = s_launcher;
+    }
+    if (launcher)
+        return launcher(request);
+    if (request.program == u"url"_s) {
+#ifndef Q_OS_MACOS
+        // Qt starts xdg-open detached and never hears how it ended: without a browser or a file
+        // manager set up, nothing opens and nothing says so.
+        const QString opener = find(u"xdg-open"_s);
+        if (!opener.isEmpty() && QCoreApplication::instance()) {
+            openThrough(opener, request.args, std::move(failed));
+            return true;
+        }
+#else
+        Q_UNUSED(failed);   // the workspace answers at once
+#endif
+        return QDesktopServices::openUrl(QUrl(request.args.value(0)));
+    }
+    return QProcess::startDetached(request.program, request.args, request.cwd);
+}
+
+#ifndef Q_OS_MACOS
 const QString s_fileManager = u"org.freedesktop.FileManager1"_s;
 // The bus may start the file manager for this call, which can take a few seconds.
 constexpr int kShowTimeoutMs = 10000;
@@ -60,7 +120,7 @@ constexpr int kShowTimeoutMs = 10000;
 // Where no file manager selects the item, its folder at least opens.
 void openFolder(const QString &path, const std::function<void()> &failed)
 {
-    if (!launch({u"url"_s, {QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString()}, {}}) && failed)
+    if (!launch({u"url"_s, {QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString()}, {}}, failed) && failed)
         failed();
 }
 #endif
@@ -138,12 +198,12 @@ bool terminal(const QString &folder)
 #endif
 }
 
-bool url(const QString &text)
+bool url(const QString &text, std::function<void()> failed)
 {
     const QUrl address(text, QUrl::StrictMode);
     if (!address.isValid() || address.scheme().isEmpty())
         return false;
-    return launch({u"url"_s, {address.toString()}, {}});
+    return launch({u"url"_s, {address.toString()}, {}}, std::move(failed));
 }
 
 void reveal(const QString &path, std::function<void()> failed)
@@ -178,8 +238,10 @@ void dockerDesktop(std::function<void()> failed)
     const QString tool = u"/usr/bin/open"_s;
     const QStringList args{u"/Applications/Docker.app"_s};
 #else
-    // Docker Desktop for Linux runs as a user service; a plain engine has nothing to open.
-    const QString tool = u"/usr/bin/systemctl"_s;
+    // Docker Desktop for Linux runs as a user service; a plain engine has nothing to open. Where
+    // systemctl lives depends on the system (/usr/bin, /bin, a NixOS profile): found like the
+    // other desktop programs, and none found is a start that failed.
+    const QString tool = find(u"systemctl"_s);
     const QStringList args{u"--user"_s, u"start"_s, u"docker-desktop"_s};
 #endif
     // The exit status is the only word on whether it started, and waiting for it may take a

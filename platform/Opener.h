@@ -28,17 +28,20 @@ bool openInEditor(const QString &folder);
 std::optional<QString> terminalApp();
 /// Opens a terminal in `folder`; false when none is installed or it could not be started.
 bool terminal(const QString &folder);
-/// Opens a web address; false when the text is not a valid address or nothing opened it.
-bool url(const QString &text);
+/// Opens a web address (or a file:// one); false when the text is not a valid address or nothing
+/// could be started to open it. On Linux xdg-open is run and heard: `failed` runs later, on the
+/// GUI thread, when it says it could not (no browser or file manager set up).
+bool url(const QString &text, std::function<void()> failed = {});
 /// Shows `path` selected in the file manager. On Linux the desktop's file manager is asked over
 /// the session bus (org.freedesktop.FileManager1); when none answers, the folder holding `path`
-/// is opened instead. `failed` runs on the GUI thread, possibly after this returned, when
-/// neither worked.
+/// is opened instead (see `url`). `failed` runs on the GUI thread, possibly after this returned,
+/// when neither worked.
 void reveal(const QString &path, std::function<void()> failed = {});
 /// Starts Docker Desktop: the application at /Applications/Docker.app on macOS (through `open`),
-/// its user service elsewhere (through `systemctl --user start docker-desktop`), both run through
-/// the tool seam on a pool thread. `failed` runs on the GUI thread when the tool is missing or
-/// says it could not; a start that works shows in the next Docker probe.
+/// its user service elsewhere (through `systemctl --user start docker-desktop`, systemctl found
+/// on PATH as the other desktop programs are), both run through the tool seam on a pool thread.
+/// `failed` runs on the GUI thread when the tool is missing or says it could not; a start that
+/// works shows in the next Docker probe.
 void dockerDesktop(std::function<void()> failed = {});
 
 /// Whether the desktop's file manager is the Mac's Finder, which texts name there.

@@ -3,7 +3,8 @@
 #   STEP=check: after the last program, the folder must still be empty, and every test program
 #               must start through TIDRA_TEST_MAIN / TIDRA_TEST_GUILESS_MAIN (tests/support/TestMain.h),
 #               which moves HOME, XDG_* and TMPDIR into a folder of its own before anything runs
-#               (or TIDRA_TEST_MAIN_WITH_CHILD, whose child runs in its parent test's scratch home).
+#               (or TIDRA_TEST_MAIN_WITH_CHILD / TIDRA_TEST_GUILESS_MAIN_WITH_CHILD, whose child runs in
+#               its parent test's scratch home).
 cmake_minimum_required(VERSION 3.22)
 
 if(STEP STREQUAL "begin")
@@ -25,7 +26,7 @@ foreach(area engine platform app hub ui devmodes)
 endforeach()
 foreach(program ${programs})
     file(READ "${program}" text)
-    string(REGEX MATCH "\nTIDRA_TEST_(GUILESS_MAIN|MAIN|MAIN_WITH_CHILD)\\(" sealed "${text}")
+    string(REGEX MATCH "\nTIDRA_TEST_(GUILESS_MAIN|MAIN|MAIN_WITH_CHILD|GUILESS_MAIN_WITH_CHILD)\\(" sealed "${text}")
     string(REGEX MATCH "QTEST_[A-Z_]*MAIN" unsealed "${text}")
     if(NOT sealed OR unsealed)
         file(RELATIVE_PATH shown "${SOURCES}" "${program}")

@@ -7,27 +7,60 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+#include <cstdio>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+std::atomic<int> s_strayKills{0};
+}
+
+// Every kill() of this program, the runner's included, comes through here: one sent to a process
+// (or group) that is not an unreaped child of ours is counted, since that number may already be
+// another process's.
+extern "C" int kill(pid_t pid, int sig) noexcept
+{
+    const pid_t target = pid < 0 ? -pid : pid;
+    siginfo_t info{};
+    if (sig != 0 && target > 0 && target != ::getpid()
+        && ::waitid(P_PID, id_t(target), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        ++s_strayKills;
+    return int(::syscall(SYS_kill, pid, sig));
+}
 
 class ShellTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // No run of any test signals what is no longer ours.
+    void init() { s_strayKills = 0; }
+    void cleanup() { QCOMPARE(s_strayKills.load(), 0); }
+
     void run_data();
     void run();
     void timeLimit_data();
     void timeLimit();
     void defaultLimitAndStubbornTools();
     void largeOutput();
-    void endingEndsTheWholeGroup_data();
-    void endingEndsTheWholeGroup();
+    void endingEndsAllItStarted_data();
+    void endingEndsAllItStarted();
+    void noSignalAfterTheEnd();
     void outputWithoutEndIsCutOff();
     void quitEndsProbesOnly();
+    void child_data();
+    void child();
     void workingFolder();
     void failedStartsKeepNoDescriptors_data();
     void failedStartsKeepNoDescriptors();
@@ -110,49 +143,103 @@ void ShellTest::largeOutput()
 
 namespace {
 // A tool that starts a helper of its own and never ends; its own pid and its helper's are written
-// to the file named by its first argument once it runs.
-QString hangingTool(const TempHome &home, bool ignoresTerm)
+// to the file named by its first argument once it runs. The helper stays in the tool's group, or
+// moves to a session ("setsid") or a group ("setpgid") of its own.
+QString hangingTool(const TempHome &home, bool ignoresTerm, const QString &helper = u"group"_s)
 {
+    const QByteArray start = helper == u"setsid"_s    ? "setsid sleep 300 &\n"
+                             : helper == u"setpgid"_s ? "perl -e 'setpgrp(0, 0); exec \"sleep\", \"300\"' &\n"
+                                                      : "sleep 300 &\n";
     return fakeTool(home(u"bin"_s), u"/usr/bin/hang"_s,
-                    QByteArray(ignoresTerm ? "trap '' TERM\n" : "")
-                        + "sleep 300 &\necho $$ $! > \"$1\"\nwhile :; do sleep 0.1; done\n");
+                    QByteArray(ignoresTerm ? "trap '' TERM\n" : "") + start
+                        + "echo $$ $! > \"$1\"\nwhile :; do sleep 0.1; done\n");
+}
+
+// Ends what a failed check left running (it has just been seen to run).
+void endLeftovers(const QList<qint64> &pids)
+{
+    for (qint64 pid : pids)
+        ::syscall(SYS_kill, pid_t(pid), SIGKILL);
 }
 }
 
-void ShellTest::endingEndsTheWholeGroup_data()
+void ShellTest::endingEndsAllItStarted_data()
 {
-    QTest::addColumn<double>("timeout");
-    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("how");      // "limit", "stop" or "quit"
+    QTest::addColumn<QString>("helper");   // see hangingTool
     QTest::addColumn<bool>("ignoresTerm");
     QTest::addColumn<int>("status");
-    QTest::newRow("time limit") << 0.5 << false << false << 15;
-    QTest::newRow("time limit, TERM ignored") << 0.5 << false << true << 9;
-    QTest::newRow("stop") << 0.0 << true << false << 15;
-    QTest::newRow("stop, TERM ignored") << 0.0 << true << true << 9;
+    QTest::newRow("time limit") << u"limit"_s << u"group"_s << false << 15;
+    QTest::newRow("time limit, TERM ignored") << u"limit"_s << u"group"_s << true << 9;
+    QTest::newRow("stop") << u"stop"_s << u"group"_s << false << 15;
+    QTest::newRow("stop, TERM ignored") << u"stop"_s << u"group"_s << true << 9;
+    // Helpers that left the tool's group: docker's ssh for a remote engine.
+    QTest::newRow("time limit, helper in its own session") << u"limit"_s << u"setsid"_s << false << 15;
+    QTest::newRow("time limit, helper in its own group, TERM ignored") << u"limit"_s << u"setpgid"_s << true << 9;
+    QTest::newRow("stop, helper in its own session, TERM ignored") << u"stop"_s << u"setsid"_s << true << 9;
+    QTest::newRow("stop, helper in its own group") << u"stop"_s << u"setpgid"_s << false << 15;
+    QTest::newRow("quit, helper in its own session") << u"quit"_s << u"setsid"_s << false << 9;
+    QTest::newRow("quit, helper in its own group, TERM ignored") << u"quit"_s << u"setpgid"_s << true << 9;
 }
 
-// However a tool is ended early, what it started goes with it.
-void ShellTest::endingEndsTheWholeGroup()
+// However a tool is ended early, what it started goes with it, whatever group it moved to.
+void ShellTest::endingEndsAllItStarted()
 {
-    QFETCH(double, timeout);
-    QFETCH(bool, stop);
+    QFETCH(QString, how);
+    QFETCH(QString, helper);
     QFETCH(bool, ignoresTerm);
     QFETCH(int, status);
+#ifndef Q_OS_LINUX
+    if (helper != u"group"_s)
+        QSKIP("helpers out of the group are reached through /proc");
+#endif
     TempHome home;
     const QString groupFile = home(u"group"_s);
-    hangingTool(home, ignoresTerm);
+    hangingTool(home, ignoresTerm, helper);
     std::atomic<bool> stopFlag = false;
-    std::thread stopper([&] {
-        while (stop && pidsIn(groupFile).size() != 2)
+    std::thread ender([&] {
+        while (how != u"limit"_s && pidsIn(groupFile).size() != 2)
             QThread::msleep(20);
+        if (how == u"quit"_s)
+            Shell::endProbes();
         stopFlag = true;
     });
-    const Shell::Result r = Shell::run(u"/usr/bin/hang"_s, {groupFile}, false, {}, timeout, stop ? &stopFlag : nullptr);
-    stopper.join();
+    const Shell::Result r = how == u"quit"_s
+        ? Shell::probe(u"/usr/bin/hang"_s, {groupFile}, false, {}, 20)
+        : Shell::run(u"/usr/bin/hang"_s, {groupFile}, false, {}, how == u"limit"_s ? 0.5 : 0, how == u"stop"_s ? &stopFlag : nullptr);
+    ender.join();
     QCOMPARE(r.status, status);
     QVERIFY(!r.exited);
     QCOMPARE(pidsIn(groupFile).size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(stillRunning(groupFile), QList<qint64>(), 5000);
+    if (!QTest::qWaitFor([&] { return stillRunning(groupFile).isEmpty(); }, 5000)) {
+        const QList<qint64> left = stillRunning(groupFile);
+        endLeftovers(left);
+        QCOMPARE(left, QList<qint64>());
+    }
+}
+
+// Once a tool has ended (and been reaped), nothing is sent to its number any more: it may already
+// be another process's. The tool here ends just as it is stopped, so the runner wakes to find
+// both at once.
+void ShellTest::noSignalAfterTheEnd()
+{
+    TempHome home;
+    fakeTool(home(u"bin"_s), u"/usr/bin/short"_s, "echo $$ > \"$1\"\nexec sleep 300\n");
+    for (int i = 0; i < 5; ++i) {
+        const QString pidFile = home(u"pid"_s + QString::number(i));
+        std::atomic<bool> stop = false;
+        std::thread ender([&] {
+            while (pidsIn(pidFile).isEmpty())
+                QThread::msleep(5);
+            QThread::msleep(150);   // the runner is well into one of its waits
+            stop = true;
+            ::kill(pid_t(pidsIn(pidFile).first()), SIGKILL);
+        });
+        const Shell::Result r = Shell::run(u"/usr/bin/short"_s, {pidFile}, false, {}, 0, &stop);
+        ender.join();
+        QVERIFY(!r.exited);
+    }
+    QCOMPARE(s_strayKills.load(), 0);
 }
 
 // Output is kept only up to a bound: a tool that writes without end is ended there, its run failed.
@@ -160,7 +247,9 @@ void ShellTest::outputWithoutEndIsCutOff()
 {
     TempHome home;
     fakeTool(home(u"bin"_s), u"/usr/bin/flood"_s, "echo $$ > \"$1\"\nexec cat /dev/zero\n");
-    const Shell::Result r = Shell::run(u"/usr/bin/flood"_s, {home(u"group"_s)}, false, {}, 3);
+    // The limit only keeps a broken bound from hanging the suite: it is far past what reading
+    // 64 MiB takes in a loaded sanitizer run.
+    const Shell::Result r = Shell::run(u"/usr/bin/flood"_s, {home(u"group"_s)}, false, {}, 120);
     QCOMPARE(r.status, Shell::tooMuchOutput);
     QVERIFY(!r.exited);
     QCOMPARE(r.out, QString());
@@ -240,6 +329,97 @@ void ShellTest::failedStartsKeepNoDescriptors()
     QCOMPARE(openDescriptors(), before);
 }
 
+namespace {
+// The child: a program with a terminal of its own (its parent test gave it one), running a tool
+// as the application does.
+//   terminal <tool>  runs the tool, which asks on the terminal, with no time limit, and says how it ended
+//   orphan <tool> <file>  runs the tool, which never ends; the parent kills the child
+int child(int argc, char **argv)
+{
+    if (qEnvironmentVariable("HOME") != qEnvironmentVariable("TIDRA_TEST_CHILD") || argc < 3)
+        return 3;
+    const QString role = QString::fromLocal8Bit(argv[1]);
+    const QString tool = QString::fromLocal8Bit(argv[2]);
+    if (role == u"terminal"_s) {
+        // Only a program that has a terminal shows that a tool never waits on it.
+        const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+        if (tty < 0)
+            return 4;
+        ::close(tty);
+        const Shell::Result r = Shell::run(tool, {});
+        std::printf("%d %s", r.status, r.out.toLocal8Bit().constData());
+        return 0;
+    }
+    if (role == u"orphan"_s && argc > 3) {
+        Shell::run(tool, {QString::fromLocal8Bit(argv[3])});
+        return 0;
+    }
+    return 3;
+}
+}
+
+void ShellTest::child_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::newRow("a tool never waits on our terminal") << u"terminal"_s;
+    QTest::newRow("a tool goes with us") << u"orphan"_s;
+}
+
+// What holds for a tool when the program that runs it has a terminal, or dies.
+void ShellTest::child()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the tool's death with ours is Linux's");
+#endif
+    QFETCH(QString, role);
+    TempHome home;
+    const QString pidFile = home(u"pid"_s);
+    const QString tool = role == u"terminal"_s
+        // unzip asks for an encrypted entry's password this way.
+        ? fakeTool(home(u"bin"_s), u"/usr/bin/ask"_s, "if read answer < /dev/tty; then echo \"read $answer\"; else echo none; fi\n")
+        : fakeTool(home(u"bin"_s), u"/usr/bin/hang"_s, "echo $$ > \"$1\"\nexec sleep 300\n");
+
+    // A new terminal, which the child takes as its controlling terminal.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        QSKIP("no pseudo-terminal here");
+    const QByteArray terminal = ::ptsname(master);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TIDRA_TEST_CHILD"_s, home.path());
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([terminal] {
+        ::setsid();
+        const int fd = ::open(terminal.constData(), O_RDWR);
+        ::ioctl(fd, TIOCSCTTY, 0);
+    });
+    process.start(QCoreApplication::applicationFilePath(), {role, tool, pidFile});
+    QVERIFY(process.waitForStarted());
+
+    if (role == u"terminal"_s) {
+        // Stopped on the terminal, the tool would hold the child for good.
+        const bool ended = process.waitForFinished(20'000);
+        if (!ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        ::close(master);
+        QVERIFY2(ended, "the tool waits on the terminal");
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("0 none\n"));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pidsIn(pidFile).size(), 1, 30'000);
+    process.kill();
+    process.waitForFinished();
+    ::close(master);
+    const qint64 pid = pidsIn(pidFile).first();
+    if (!QTest::qWaitFor([&] { return !running(pid); }, 5000)) {
+        endLeftovers({pid});
+        QFAIL("the tool outlived the program that ran it");
+    }
+}
+
 void ShellTest::seam()
 {
     TempHome home;
@@ -254,5 +434,5 @@ void ShellTest::seam()
     qunsetenv("TIDRA_TOOL_DIR");
 }
 
-TIDRA_TEST_GUILESS_MAIN(ShellTest)
+TIDRA_TEST_GUILESS_MAIN_WITH_CHILD(ShellTest, child)
 #include "shelltest.moc"

@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -142,19 +143,30 @@ private slots:
     {
         QFETCH(QString, exit);
         QFETCH(bool, failed);
-#ifdef Q_OS_MACOS
-        const QString tool = u"/usr/bin/open"_s;
-        const QString args = u"/Applications/Docker.app"_s;
-#else
-        const QString tool = u"/usr/bin/systemctl"_s;
-        const QString args = u"--user start docker-desktop"_s;
-#endif
         TempHome home;
         const QString log = home.path() + u"/args.log"_s;
+        const QByteArray script = "echo \"$*\" > '" + log.toUtf8() + "'\n" + exit.toUtf8() + '\n';
+#ifdef Q_OS_MACOS
+        const QString args = u"/Applications/Docker.app"_s;
         if (exit == u"-"_s)
-            Shell::setOverride(tool, home.path() + u"/no-such-tool"_s);
+            Shell::setOverride(u"/usr/bin/open"_s, home.path() + u"/no-such-tool"_s);
         else
-            fakeTool(home.path() + u"/fake"_s, tool, "echo \"$*\" > '" + log.toUtf8() + "'\n" + exit.toUtf8() + '\n');
+            fakeTool(home.path() + u"/fake"_s, u"/usr/bin/open"_s, script);
+#else
+        // systemctl is wherever the desktop finds it (a NixOS profile, say), never taken as
+        // /usr/bin/systemctl, which runs nothing here.
+        const QString args = u"--user start docker-desktop"_s;
+        Shell::setOverride(u"/usr/bin/systemctl"_s, home.path() + u"/no-such-tool"_s);
+        if (exit != u"-"_s) {
+            QFile f(home.path() + u"/profile/bin/systemctl"_s);
+            QVERIFY(QDir().mkpath(home.path() + u"/profile/bin"_s));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n" + script);
+            f.close();
+            QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+            m_installed.insert(u"systemctl"_s, f.fileName());
+        }
+#endif
         int failures = 0;
         Opener::dockerDesktop([&failures] { ++failures; });
         if (failed) {

@@ -55,3 +55,7 @@
 #define TIDRA_TEST_MAIN_WITH_CHILD(TestObject, child)                                            \
     TIDRA_TEST_MAIN_WITH_(TestObject, if (qEnvironmentVariableIsSet("TIDRA_TEST_CHILD")) return child(argc, argv);, \
                           QTEST_MAIN_SETUP())
+/// The same for a program without a GUI (a QCoreApplication).
+#define TIDRA_TEST_GUILESS_MAIN_WITH_CHILD(TestObject, child)                                    \
+    TIDRA_TEST_MAIN_WITH_(TestObject, if (qEnvironmentVariableIsSet("TIDRA_TEST_CHILD")) return child(argc, argv);, \
+                          QTEST_QAPP_SETUP(QCoreApplication))

@@ -53,9 +53,14 @@ void openEditor(QWidget *from, const QString &folder)
 
 void openAddress(QWidget *from, const QString &address)
 {
-    if (!Opener::url(address))
-        showOpenFailed(from, u"browserFailed"_s, u"Tak dapat buka pelayar"_s,
-                       u"Tiada pelayar yang dapat buka "_s + address + u'.');
+    QPointer<QWidget> window = from ? from->window() : nullptr;
+    auto failed = [window, address] {
+        if (window)
+            showOpenFailed(window, u"browserFailed"_s, u"Tak dapat buka pelayar"_s,
+                           u"Tiada pelayar yang dapat buka "_s + address + u'.');
+    };
+    if (!Opener::url(address, failed))
+        failed();
 }
 
 void startDocker(QWidget *from)

@@ -214,14 +214,16 @@ void DevPageTest::docker()
 #ifdef Q_OS_MACOS
         const QString tool = u"/usr/bin/open"_s;
         const QString args = u"/Applications/Docker.app"_s;
+        const QString fakes = f.home(u"fake-docker"_s);
 #else
         const QString tool = u"/usr/bin/systemctl"_s;
         const QString args = u"--user start docker-desktop"_s;
+        const QString fakes = f.home(u"path"_s);   // systemctl is found on PATH
 #endif
         // Started: nothing to say. Refused (no Docker Desktop here): the page says so.
         const QString log = f.home(u"docker-start.log"_s);
         for (const bool starts : {true, false}) {
-            fakeTool(f.home(u"fake-docker"_s), tool, "echo \"$*\" >> '" + log.toUtf8() + "'\nexit " + (starts ? "0" : "5") + "\n");
+            fakeTool(fakes, tool, "echo \"$*\" >> '" + log.toUtf8() + "'\nexit " + (starts ? "0" : "5") + "\n");
             page.findChild<QAbstractButton *>(u"openDocker"_s)->click();
             if (starts) {
                 QTRY_VERIFY(QFileInfo::exists(log));

@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -168,6 +169,8 @@ private slots:
 
     void openingThatFailsSaysSo_data();
     void openingThatFailsSaysSo();
+    void openerIsHeard_data();
+    void openerIsHeard();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -851,6 +854,61 @@ void ViewKitTest::openingThatFailsSaysSo()
         QVERIFY(box->grab().save(dir + u'/' + alert + u'-' + lang + u".png"_s));
     box->buttons().first()->click();
     QTRY_VERIFY(!window.findChild<QMessageBox *>(alert));   // gone once closed
+}
+
+void ViewKitTest::openerIsHeard_data()
+{
+    QTest::addColumn<QString>("what");   // "browser" or "reveal"
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("alert");   // empty: none
+    QTest::addColumn<QString>("opened");
+    const QString address = u"https://github.com/a/b/actions"_s;
+    QTest::newRow("browser opened") << u"browser"_s << 0 << QString() << address;
+    QTest::newRow("no browser set up") << u"browser"_s << 3 << u"browserFailed"_s << address;
+    // No file manager on the bus: the folder is handed to the opener.
+    QTest::newRow("folder opened") << u"reveal"_s << 0 << QString() << u"file:///w/my tree"_s;
+    QTest::newRow("no file manager set up") << u"reveal"_s << 3 << u"revealFailed"_s << u"file:///w/my tree"_s;
+}
+
+// xdg-open is there but nothing takes what it is given: it says so with its exit status, and so
+// does the window.
+void ViewKitTest::openerIsHeard()
+{
+    QFETCH(QString, what);
+    QFETCH(int, exit);
+    QFETCH(QString, alert);
+    QFETCH(QString, opened);
+    const QString folder = m_home->path() + u"/openers"_s;
+    const QString log = m_home->path() + u"/opened.log"_s;
+    QFile::remove(log);
+    // The opener the desktop would find on PATH, as Qt's own opening looks for it too.
+    const QString opener = fakeTool(folder, u"/usr/bin/xdg-open"_s,
+                                    "printf '%s\\n' \"$@\" > '" + log.toUtf8() + "'\nexit " + QByteArray::number(exit) + '\n');
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder));
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    Opener::setFinder([opener](const QString &name) { return name == u"xdg-open"_s ? opener : QString(); });
+
+    QWidget window;
+    auto *child = new QWidget(&window);
+    window.show();
+    if (what == u"browser"_s)
+        openAddress(child, u"https://github.com/a/b/actions"_s);
+    else
+        showInFileManager(child, u"/w/my tree/notes.txt"_s);
+    QTRY_VERIFY(QFile::exists(log));
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), opened.toUtf8() + '\n');   // one argument, as given
+    if (alert.isEmpty()) {
+        QTest::qWait(300);   // room for a wrong alert
+        QVERIFY(!window.findChild<QMessageBox *>());
+    } else {
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = window.findChild<QMessageBox *>(alert)));
+        QTRY_VERIFY(box->isVisible());
+        box->buttons().first()->click();
+    }
 }
 
 TIDRA_TEST_MAIN(ViewKitTest)
