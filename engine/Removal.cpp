@@ -220,13 +220,7 @@ std::optional<QString> moveToTrash(const QString &path)
 
 std::optional<QString> deletePermanently(const QString &path)
 {
-    if (std::optional<QString> why = PathGuard::refusal(path))
-        return why;
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(native(path), ec);
-    if (!fs::exists(status))
-        return describe(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
-    return removeTree(native(path), status);
+    return deleteCounting(path, nullptr);
 }
 
 std::optional<QString> remove(const QString &path, bool toTrash)
