@@ -264,7 +264,7 @@ int benchHome(const QString &home, int rounds, const QString &tidra)
     const QList<CleanItem> worktrees = Scanner::worktrees();
     int worktreesDiffer = 0;
     for (const CleanItem &item : worktrees) {
-        if (item.detail != worktreeDetailAskedOneByOne(item.action.repo, item.path, Git::defaultBranch(item.action.repo))) {
+        if (item.detail != worktreeDetailAskedOneByOne(item.action.repo, item.path, Git::defaultBranch(item.action.repo).name)) {
             ++worktreesDiffer;
             std::printf("  worktree differs from git: %s: %s\n", qPrintable(item.path), qPrintable(item.detail));
         }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -163,9 +164,11 @@ std::optional<QStringList> filterGuards(const QString &folder, const std::atomic
         return QStringList();
     const Shell::Result r = git({u"-C"_s, folder, u"config"_s, u"--show-scope"_s, u"--null"_s, u"--name-only"_s,
                                  u"--get-regexp"_s, u"^filter\\."_s}, stop);
-    if (r.status == 1 && r.out.isEmpty())
-        return QStringList();   // no driver anywhere
-    if (r.status != 0)
+    // Only git's own "nothing found" means no driver: a git ended by a signal has that signal's
+    // number for its status, SIGHUP's being 1, and has printed nothing either.
+    if (r.exited && r.status == 1 && r.out.isEmpty())
+        return QStringList();
+    if (!r.exited || r.status != 0)
         return std::nullopt;
     // "scope\0name\0" for each setting.
     const QStringList fields = r.out.split(QChar(0));
@@ -218,12 +221,31 @@ Shell::Result run(const QString &folder, const QStringList &args, const std::ato
     return git(*filters + QStringList{u"-C"_s, folder} + rest, stop);
 }
 
-std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool> *stop)
+namespace {
+
+// Whether `name` names a commit in `repo`: git answers 0 or 1, anything else (cut short, ended by
+// a signal, a repository it cannot read) is no answer.
+std::optional<bool> namesCommit(const QString &repo, const QString &name, const std::atomic<bool> *stop)
 {
-    for (const QString &candidate : {u"main"_s, u"master"_s})
-        if (run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}, stop).status == 0)
-            return candidate;
-    return std::nullopt;
+    const Shell::Result r = run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, name}, stop);
+    if (!r.exited || (r.status != 0 && r.status != 1))
+        return std::nullopt;
+    return r.status == 0;
+}
+
+}
+
+DefaultBranch defaultBranch(const QString &repo, const std::atomic<bool> *stop)
+{
+    for (const QString &candidate : {u"main"_s, u"master"_s}) {
+        const std::optional<bool> exists = namesCommit(repo, candidate, stop);
+        // "main" unanswered must not make "master" the default: what is merged depends on it.
+        if (!exists)
+            return {std::nullopt, false};
+        if (*exists)
+            return {candidate, true};
+    }
+    return {std::nullopt, true};
 }
 
 QList<LinkedWorktree> worktreeRecords(const QString &repo, const std::atomic<bool> *stop)
@@ -232,25 +254,44 @@ QList<LinkedWorktree> worktreeRecords(const QString &repo, const std::atomic<boo
     // names some other folder. Each field ends with a NUL, each worktree with an empty field,
     // and nothing is quoted.
     const Shell::Result r = run(repo, {u"worktree"_s, u"list"_s, u"--porcelain"_s, u"-z"_s}, stop);
+    // Nothing is quoted with -z, so one field that is not UTF-8 (a lock reason typed in Latin-1)
+    // garbles the whole output: the fields are then taken one by one. A path must decode, since
+    // it has to name the folder exactly; a reason is only shown.
+    const QByteArray bytes = r.status == undecodable ? r.bytes : r.out.toUtf8();
     QList<LinkedWorktree> listed;
-    bool first = true;   // the next field begins a worktree's block
-    for (const QString &field : r.out.split(QChar(u'\0'))) {
+    int block = -1;        // the worktree whose fields these are; the first is the repository's own
+    bool first = true;     // the next field begins a block
+    bool taken = false;    // the block is a linked worktree whose path decoded
+    for (qsizetype at = 0; at < bytes.size();) {
+        qsizetype end = bytes.indexOf('\0', at);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView field = QByteArrayView(bytes).sliced(at, end - at);
+        at = end + 1;
         if (field.isEmpty()) {
             first = true;
             continue;
         }
-        if (first && field.startsWith(u"worktree "_s))
-            listed.append({field.mid(9), std::nullopt});
-        else if (!listed.isEmpty() && field == u"locked"_s)
+        if (first) {
+            ++block;
+            taken = false;
+            if (block > 0 && field.startsWith("worktree ")) {
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString path = decoder.decode(field.sliced(9));
+                taken = !decoder.hasError();
+                if (taken)
+                    listed.append({path, std::nullopt});
+            }
+        } else if (taken && field == "locked") {
             listed.last().locked = QString();
-        else if (!listed.isEmpty() && field.startsWith(u"locked "_s))
-            listed.last().locked = field.mid(7).simplified();   // shown on one line
+        } else if (taken && field.startsWith("locked ")) {
+            listed.last().locked = QString::fromUtf8(field.sliced(7)).simplified();   // shown on one line
+        }
         first = false;
     }
     const QString home = Paths::home();
     QList<LinkedWorktree> worktrees;
-    for (qsizetype i = 1; i < listed.size(); ++i) {
-        LinkedWorktree wt = listed.at(i);
+    for (LinkedWorktree wt : std::as_const(listed)) {
         // The repository's own spelling first: it may itself be a link inside the home folder.
         const QString path = spelledAs(wt.path, repo);
         wt.path = path != wt.path ? path : spelledAs(wt.path, home);
@@ -375,10 +416,10 @@ Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop)
                 merged.branches.insert(line.toString());
             return merged;
         }
-        const Shell::Result exists = run(repo, {u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, candidate}, stop);
-        if (exists.exited && exists.status == 1)
-            continue;   // no such name
-        if (exists.exited && exists.status == 0)
+        const std::optional<bool> exists = namesCommit(repo, candidate, stop);
+        if (exists && !*exists)
+            continue;
+        if (exists)
             merged.base = candidate;
         merged.answered = false;
         return merged;

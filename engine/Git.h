@@ -33,8 +33,15 @@ Shell::Result run(const QString &folder, const QStringList &args, const std::ato
 /// Seconds each git run may take (30 at start): a repository git cannot answer for in that time is
 /// taken as one whose state is unknown. Tests shorten it; 0 or less sets it back.
 void setTimeLimit(double seconds);
-/// "main" or "master", whichever the repository has (in that order), or nothing.
-std::optional<QString> defaultBranch(const QString &repo, const std::atomic<bool> *stop = nullptr);
+/// The repository's default branch: "main" or "master", whichever it has (in that order).
+struct DefaultBranch {
+    std::optional<QString> name;   ///< none when it has neither
+    /// git said which names exist. When it did not (cut short, killed, a repository it cannot
+    /// read), which branch is the default, and so what is merged, is unknown.
+    bool answered = true;
+    friend bool operator==(const DefaultBranch &, const DefaultBranch &) = default;
+};
+DefaultBranch defaultBranch(const QString &repo, const std::atomic<bool> *stop = nullptr);
 /// Every linked worktree that `git worktree list` names for `repo` (its own working folder, listed
 /// first, left out) and that is still a folder, each with `valid` set as git's own test finds it.
 /// git gives resolved paths; they come back spelled as `repo` and the home folder are, so they

@@ -31,4 +31,12 @@ bool resolvesInside(const QString &path, const QString &folder)
     return !real.isEmpty() && !realFolder.isEmpty() && isInside(real, realFolder);
 }
 
+bool samePlace(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QString real = QFileInfo(a).canonicalFilePath();
+    return !real.isEmpty() && real == QFileInfo(b).canonicalFilePath();
+}
+
 }

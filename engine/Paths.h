@@ -16,4 +16,7 @@ inline bool isInside(const QString &path, const QString &folder)
 /// True when `path`, with every link on the way resolved, lies inside `folder` resolved likewise;
 /// false when either does not exist.
 bool resolvesInside(const QString &path, const QString &folder);
+/// True when `a` and `b` name the same thing: the same text, or the same existing file or folder
+/// once every link is resolved (a worktree spelled through a linked repository or home).
+bool samePlace(const QString &a, const QString &b);
 }

@@ -410,9 +410,13 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
     // the same.
     result.exited = process.exitStatus() == QProcess::NormalExit && !terminated && !killed;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(parts.join());
+    QByteArray bytes = parts.join();
+    QString text = decoder.decode(bytes);
     result.garbled = decoder.hasError();
-    result.out = result.garbled ? QString() : text;
+    if (result.garbled)
+        result.bytes = std::move(bytes);
+    else
+        result.out = std::move(text);
     return result;
 }
 

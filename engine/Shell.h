@@ -27,6 +27,9 @@ struct Result {
     /// The tool wrote bytes that are not UTF-8, so `out` is empty however much it wrote: a caller
     /// that counts lines must not take that for "nothing".
     bool garbled = false;
+    /// What a garbled run wrote, byte for byte (empty otherwise), for a caller that can take its
+    /// output apart field by field and decode what it can.
+    QByteArray bytes;
 };
 
 /// Runs `tool` (an absolute path, resolved through the tool seam) with `args` passed one by one;

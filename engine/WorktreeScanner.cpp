@@ -109,6 +109,14 @@ State stateAsked(const ScanRun &run, const QString &worktree, const std::optiona
     return s;
 }
 
+// git could not say which branch is the default: whether one holds the worktree stays unknown,
+// however clean it is.
+void baseUnknown(const Git::Merged &merged, State &s)
+{
+    if (s.valid && !merged.answered && !merged.base)
+        s.unread = true;
+}
+
 CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, const std::optional<QString> &locked,
                   qint64 size)
 {
@@ -271,6 +279,7 @@ QList<CleanItem> worktrees(const ScanRun &run)
             f->state = fromStatus ? *fromStatus
                                   : stateAsked(run, f->shown, f->repo->merged.base, f->linked,
                                                f->listed && f->status.status != 0);
+            baseUnknown(f->repo->merged, f->state);
         });
     };
     auto askStatus = [&](Found *f) {   // with `lock` held
@@ -414,8 +423,7 @@ CleanItem worktreeAgain(const CleanItem &item)
     if (!listed || entry->valid) {
         const Git::Merged merged = Git::mergedBranches(repo);
         state = stateAsked(run, item.path, merged.base, listed, false);
-        if (!merged.answered && !merged.base)
-            state.unread = true;   // whether a default branch holds it stays unknown
+        baseUnknown(merged, state);
     }
     CleanItem again = itemFor(repo, item.path, state, listed ? entry->locked : std::nullopt, item.size);
     again.id = item.id;

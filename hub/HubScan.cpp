@@ -1,6 +1,7 @@
 #include "hub/HubScan.h"
 
 #include "engine/Parallel.h"
+#include "engine/Paths.h"
 #include "engine/Scanner.h"
 #include "engine/Git.h"
 #include "engine/Shell.h"
@@ -30,7 +31,7 @@ struct Candidate {
     bool fromGit = false;
 };
 
-WorktreeInfo inspect(const Candidate &candidate, const std::optional<QString> &mainBranch)
+WorktreeInfo inspect(const Candidate &candidate, const Git::DefaultBranch &mainBranch)
 {
     const QString &repo = candidate.repo;
     const Git::LinkedWorktree &listed = candidate.worktree;
@@ -64,7 +65,10 @@ WorktreeInfo inspect(const Candidate &candidate, const std::optional<QString> &m
     if (!w.valid)
         return w;
     const std::optional<qint64> hidden = Git::hiddenFiles(path);
-    const std::optional<bool> ancestor = mainBranch ? Git::isAncestor(path, *mainBranch) : std::optional<bool>(false);
+    // Which branch is the default decides what is merged: unknown, it is not guessed.
+    const std::optional<bool> ancestor = !mainBranch.answered ? std::nullopt
+        : mainBranch.name                                     ? Git::isAncestor(path, *mainBranch.name)
+                                                              : std::optional<bool>(false);
     if (!hidden || !ancestor) {
         w.valid = false;
         return w;
@@ -244,7 +248,7 @@ QList<WorktreeInfo> worktrees()
     if (pairs.isEmpty())
         return {};
 
-    QHash<QString, std::optional<QString>> mainBranches;
+    QHash<QString, Git::DefaultBranch> mainBranches;
     for (const Candidate &pair : std::as_const(pairs)) {
         if (!mainBranches.contains(pair.repo))
             mainBranches.insert(pair.repo, Git::defaultBranch(pair.repo));
@@ -262,10 +266,13 @@ QList<WorktreeInfo> worktrees()
 WorktreeInfo worktreeAgain(const WorktreeInfo &wt)
 {
     const QList<Git::LinkedWorktree> records = Git::worktreeRecords(wt.repoPath);
-    const auto listed = std::find_if(records.cbegin(), records.cend(),
-                                     [&](const Git::LinkedWorktree &record) { return record.path == wt.path; });
-    const Candidate candidate = listed != records.cend() ? Candidate{wt.repoPath, *listed, true}
-                                                         : Candidate{wt.repoPath, {wt.path, std::nullopt, false}, false};
+    const auto listed = std::find_if(records.cbegin(), records.cend(), [&](const Git::LinkedWorktree &record) {
+        return Paths::samePlace(record.path, wt.path);
+    });
+    // Asked about, and shown, under the path it is listed under here.
+    const Candidate candidate = listed != records.cend()
+        ? Candidate{wt.repoPath, {wt.path, listed->locked, listed->valid}, true}
+        : Candidate{wt.repoPath, {wt.path, std::nullopt, false}, false};
     WorktreeInfo again = inspect(candidate, Git::defaultBranch(wt.repoPath));
     again.size = wt.size;
     return again;

@@ -643,6 +643,9 @@ void CleanerTest::checkedAgainWhenRemoved_data()
     QTest::newRow("excluded folder") << u"plain"_s << u"plain"_s << u"ditanda jangan sentuh"_s + untouched;
     QTest::newRow("inside an excluded folder") << u"plain/keep"_s << u"plain"_s << u"ditanda jangan sentuh"_s + untouched;
     QTest::newRow("folder holding an excluded path") << u"plain"_s << u"plain/keep/x"_s << u"ditanda jangan sentuh"_s + untouched;
+    // Another worktree's lock reason, written in Latin-1, garbles git's whole listing: this one is
+    // still found listed.
+    QTest::newRow("beside a lock reason in Latin-1") << u"branch+latin-1 lock beside"_s << QString() << QString();
 }
 
 void CleanerTest::checkedAgainWhenRemoved()
@@ -665,6 +668,10 @@ void CleanerTest::checkedAgainWhenRemoved()
         git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, wt});
     if (state == u"locked"_s)
         git(u"repo"_s, {u"worktree"_s, u"lock"_s, u"--reason"_s, u"on the backup disk"_s, wt});
+    if (state == u"branch+latin-1 lock beside"_s) {
+        git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"held"_s, home(u"held"_s)});
+        home.write(u"repo/.git/worktrees/held/locked"_s, "\xe9t\xe9");
+    }
     // A commit made after the scan listed the worktree as clean and at a commit main holds.
     const QString own = state == u"detached+commit"_s ? git.commit(u"wt"_s, u"b.txt"_s, 1700000100) : QString();
     if (state == u"unlisted"_s)

@@ -3,6 +3,7 @@
 #include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "UnheardGit.h"
 #include "UnsureWorktree.h"
 #include "WorktreeReference.h"
 
@@ -78,6 +79,9 @@ private slots:
     void gitThatDoesNotAnswerIsNotOffered();
     void gitThatCannotTellIsNotClean_data();
     void gitThatCannotTellIsNotClean();
+    void killedGitIsNoAnswer_data();
+    void killedGitIsNoAnswer();
+    void lockReasonNotUtf8();
     void sizesKeptSixHours();
     void homeThroughLink();
     void forgedRecords();
@@ -388,6 +392,52 @@ void WorktreeScannerTest::gitThatCannotTellIsNotClean()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.first().detail, u"repo"_s + Dot + state);
     QCOMPARE(items.first().safety, safety);
+}
+
+void WorktreeScannerTest::killedGitIsNoAnswer_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("killed");   // git runs that end by a signal
+    QTest::addColumn<QString>("branch");
+    QTest::newRow("listing the filter drivers") << u"filtered"_s << QStringList{u" --get-regexp ^filter\\. "_s} << u"feat"_s;
+    QTest::newRow("which branch is the default")
+        << u"two defaults"_s << QStringList{u" --merged=main "_s, u" rev-parse --verify --quiet main "_s} << u"x"_s;
+}
+
+// A git ended by a signal has answered nothing, whatever its status reads: the worktree is not
+// known clean, and no filter driver of the repository runs for want of its guard.
+void WorktreeScannerTest::killedGitIsNoAnswer()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, killed);
+    QFETCH(QString, branch);
+    TempHome home;
+    GitFixture fixture(home);
+    const QString marks = how == u"filtered"_s ? UnheardGit::plantFiltered(home, fixture) : QString();
+    QVERIFY(how == u"filtered"_s ? !marks.isEmpty() : UnheardGit::plantTwoDefaults(home, fixture));
+    UnheardGit::killWhen(home, killed);
+
+    const QList<CleanItem> items = Scanner::worktrees();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().detail, u"proj"_s + Dot + branch + Dot + u"Status git tak dapat dibaca"_s);
+    QCOMPARE(items.first().safety, Safety::Locked);
+    if (!marks.isEmpty())
+        QCOMPARE(QDir(marks).entryList(QDir::Files), QStringList());
+}
+
+// One lock reason in Latin-1 garbles git's whole listing; every other worktree of the repository
+// is still found, and the locked one still shows its reason as well as it can.
+void WorktreeScannerTest::lockReasonNotUtf8()
+{
+    TempHome home;
+    GitFixture fixture(home);
+    QVERIFY(UnheardGit::plantLatin1Lock(home, fixture));
+    const QHash<QString, Row> rows = byName(Scanner::worktrees());
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[u"wt"_s].detail, u"proj"_s + Dot + u"feat"_s + Dot + u"Dah merge, bersih"_s);
+    QCOMPARE(rows[u"wt"_s].safety, Safety::Safe);
+    QCOMPARE(rows[u"locked"_s].detail, u"proj"_s + Dot + u"held"_s + Dot + u"Dikunci oleh git: \uFFFDt\uFFFD"_s);
+    QCOMPARE(rows[u"locked"_s].safety, Safety::Locked);
 }
 
 // A worktree git cannot answer for within the time limit is never offered: locked, its row saying

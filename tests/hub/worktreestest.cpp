@@ -2,6 +2,7 @@
 #include "HostileRepo.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "UnheardGit.h"
 #include "UnsureWorktree.h"
 
 #include "engine/Git.h"
@@ -353,6 +354,48 @@ private slots:
         QCOMPARE(::state(wt.value(u"wt"_s)), state);
         QCOMPARE(wt.value(u"wt"_s).hidden, hidden);
         QCOMPARE(wt.value(u"wt"_s).settled(), settled);
+    }
+
+    void killedGitIsNoAnswer_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("killed");   // the git run that ends by a signal
+        QTest::newRow("listing the filter drivers") << u"filtered"_s << u" --get-regexp ^filter\\. "_s;
+        // "master" is no stand-in for a "main" git said nothing about: the worktree at master's tip
+        // would read as merged.
+        QTest::newRow("whether main exists") << u"two defaults"_s << u" rev-parse --verify --quiet main "_s;
+    }
+
+    // A git ended by a signal has answered nothing, whatever its status reads: the worktree is not
+    // valid, so never offered, and no filter driver of the repository runs for want of its guard.
+    void killedGitIsNoAnswer()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, killed);
+        TempHome home;
+        GitFixture git(home);
+        const QString marks = how == u"filtered"_s ? UnheardGit::plantFiltered(home, git) : QString();
+        QVERIFY(how == u"filtered"_s ? !marks.isEmpty() : UnheardGit::plantTwoDefaults(home, git));
+        UnheardGit::killWhen(home, {killed});
+        const QMap<QString, WorktreeInfo> wt = byPath(home, HubScan::worktrees());
+        QCOMPARE(wt.keys(), QStringList{u"wt"_s});
+        QVERIFY(!wt.value(u"wt"_s).valid);
+        QVERIFY(!wt.value(u"wt"_s).settled());
+        if (!marks.isEmpty())
+            QCOMPARE(QDir(marks).entryList(QDir::Files), QStringList());
+    }
+
+    // One lock reason in Latin-1 garbles git's whole listing; the repository's worktrees are all
+    // still found.
+    void lockReasonNotUtf8()
+    {
+        TempHome home;
+        GitFixture git(home);
+        QVERIFY(UnheardGit::plantLatin1Lock(home, git));
+        const QMap<QString, WorktreeInfo> wt = byPath(home, HubScan::worktrees());
+        QCOMPARE(wt.keys(), (QStringList{u"locked"_s, u"wt"_s}));
+        QVERIFY(wt.value(u"wt"_s).settled());
+        QCOMPARE(wt.value(u"locked"_s).locked, std::optional<QString>(u"\uFFFDt\uFFFD"_s));
     }
 
     // A worktree git cannot answer for within the time limit (a FIFO where git reads its ignore
