@@ -99,7 +99,7 @@ AppState::AppState(DiskProbe disk, QObject *parent)
     connect(&m_cleanTick, &QTimer::timeout, this, [this] { publishClean(false); });
     // What the worktree page (or anyone else) removed leaves the lists at once.
     connect(&RemovalNotice::shared(), &RemovalNotice::removed, this, &AppState::forgetRemoved);
-    connect(&RemovalNotice::shared(), &RemovalNotice::refused, this, &AppState::rereadWorktree);
+    connect(&RemovalNotice::shared(), &RemovalNotice::refused, this, &AppState::takeRefusal);
     // A path marked never to be touched leaves every list at once, wherever it was marked.
     connect(&Prefs::changes(), &SettingsChanges::changed, this, [this](const QString &key) {
         if (key == Prefs::exclusions.key() && !m_excluding && dropExcluded())
@@ -456,17 +456,19 @@ void AppState::forgetRemoved(const QStringList &paths)
         saveCache();
 }
 
-void AppState::rereadWorktree(const QString &path)
+void AppState::takeRefusal(const QString &path)
 {
     for (CleanCategory &c : m_categories) {
         for (CleanItem &item : c.items) {
-            if (item.path != path || item.action.kind != CleanAction::Worktree)
+            if (!Paths::samePlace(item.path, path))
                 continue;
             // Off the list of what a clean-up takes at once, before git has been asked again.
             if (std::exchange(item.selected, false)) {
                 emit categoryChanged(c.id);
                 emit categoriesChanged();
             }
+            if (item.action.kind != CleanAction::Worktree)
+                continue;
             m_pool.start([this, categoryId = c.id, item] {
                 CleanItem again = Scanner::worktreeAgain(item);
                 QMetaObject::invokeMethod(this, [this, categoryId, again = std::move(again)] {

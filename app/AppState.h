@@ -144,9 +144,10 @@ private:
     bool dropExcluded();
     /// Drops the items at or inside `paths`, which a removal took away, and saves the scan cache.
     void forgetRemoved(const QStringList &paths);
-    /// The removal of the worktree at `path` was refused: its item is no longer selected, and is
-    /// read again from git so that it shows what stopped it.
-    void rereadWorktree(const QString &path);
+    /// The removal of the item at `path` was refused, here or on the worktree page: it is no
+    /// longer selected, so that the next clean-up does not meet the same refusal, and a worktree
+    /// is read again from git so that it shows what stopped it.
+    void takeRefusal(const QString &path);
 
     QList<CleanCategory> m_categories;
     Selection m_selection;

@@ -198,8 +198,10 @@ Outcome attempt(const CleanItem &item, bool toTrash, const Removal::TrashContent
         worktreeLock.emplace(&s_worktreeLock);
 
     // Before anything is touched: a list is checked whole, not path by path as it goes.
-    if (std::optional<QString> why = PathGuard::refusal(item))
+    if (std::optional<QString> why = PathGuard::refusal(item)) {
+        RemovalNotice::announceRefusal(item.path);
         return {Outcome::Failed, failed(item, *why), {}};
+    }
     if (namesItsPath(item) && isGone(item.path)) {
         invalidateSizes(item);
         RemovalNotice::announce({item.path});

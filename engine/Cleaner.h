@@ -33,7 +33,8 @@ struct Outcome {
 /// HEAD must hold no commit that no branch or remote-tracking branch reaches; so of two removals
 /// of one worktree, the later finds it gone. The size-cache entries of the item go after every
 /// attempt that got as far as acting, since a failure may come after part of it was removed.
-/// What went (or was already gone) is announced through RemovalNotice. Emptying the user's Trash
+/// What went (or was already gone) is announced through RemovalNotice, and so is a refusal of
+/// the path guard, the worktree check or git, so that no state keeps offering the item as it was. Emptying the user's Trash
 /// takes what `trashHeld` lists when given (what it held when a run of removals began, so that
 /// nothing the run moved there goes with it), else what it holds now.
 Outcome attempt(const CleanItem &item, bool toTrash, const Removal::TrashContents *trashHeld = nullptr);

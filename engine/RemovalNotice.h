@@ -14,9 +14,10 @@ public:
     static RemovalNotice &shared();
     /// Tells the listeners that `paths`, and everything inside them, are gone.
     static void announce(const QStringList &paths);
-    /// Tells the listeners that the removal of the worktree at `path` was refused (by the check
-    /// before it, or by git): what they know of it is out of date, since something changed there
-    /// after they looked.
+    /// Tells the listeners that the removal of the item at `path` was refused, with nothing
+    /// touched (by a check before it, or by git for a worktree): what they know of it is out of
+    /// date, since something changed there after they looked, and it is not to be offered again
+    /// as it was.
     static void announceRefusal(const QString &path);
 
 signals:

@@ -299,7 +299,9 @@ void HubState::forgetRemoved(const QStringList &paths)
 
 void HubState::rereadWorktree(const QString &path)
 {
-    const auto it = std::find_if(m_worktrees.cbegin(), m_worktrees.cend(), [&](const WorktreeInfo &wt) { return wt.path == path; });
+    // The refusal may name it as another state spells it (through a linked repository or home).
+    const auto it = std::find_if(m_worktrees.cbegin(), m_worktrees.cend(),
+                                 [&](const WorktreeInfo &wt) { return Paths::samePlace(wt.path, path); });
     if (it == m_worktrees.cend())
         return;
     m_pool.start([this, wt = *it] {

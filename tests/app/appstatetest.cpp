@@ -106,6 +106,7 @@ private slots:
     void cleansExactlyTheConfirmedItems();
     void cleanReportsErrors();
     void refusedWorktreeIsReadAgain();
+    void refusedItemIsNoLongerSelected();
     void cleanUpRedrawsEachCategoryOnce();
     void cleanUpStopsAfterTheItemInProgress_data();
     void cleanUpStopsAfterTheItemInProgress();
@@ -486,6 +487,28 @@ void AppStateTest::refusedWorktreeIsReadAgain()
     QVERIFY(!again->selected);
     QCOMPARE(state.category(u"worktree"_s)->selectedItems().size(), 0);
     QVERIFY(QFileInfo::exists(home(u"wt/b.txt"_s)));
+}
+
+// An item the path guard refuses at clean time (its folder became a link out of the home since
+// the scan) is not left selected for the next clean-up to meet the same refusal.
+void AppStateTest::refusedItemIsNoLongerSelected()
+{
+    TempHome home(devHome());
+    AppState state;
+    state.start();
+    scanAndWait(state);
+    const QString gradle = home(u".gradle/caches"_s);
+    QVERIFY(itemAt(state, u"dev"_s, gradle) && itemAt(state, u"dev"_s, gradle)->selected);
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir().rename(home(u".gradle"_s), elsewhere.filePath(u"gradle"_s)));
+    QVERIFY(QFile::link(elsewhere.filePath(u"gradle"_s), home(u".gradle"_s)));
+
+    cleanAndWait(state, u"dev"_s, false);
+    QCOMPARE(state.errors().size(), 1);
+    QVERIFY2(state.errors().first().contains(u"di luar folder home"_s), qPrintable(state.errors().first()));
+    QTRY_VERIFY(!itemAt(state, u"dev"_s, gradle)->selected);
+    QVERIFY(QFileInfo::exists(elsewhere.filePath(u"gradle/caches/a"_s)));
+    QVERIFY(!itemAt(state, u"dev"_s, home(u".npm/_cacache"_s)));   // the other safe one went
 }
 
 // Many items in two categories, some failing: the cleaned ones leave their categories together at

@@ -71,6 +71,7 @@ private slots:
     void removalKeepsFailures();
     void removedElsewhereOrAlreadyGone();
     void refusedRemovalIsReadAgain();
+    void refusalSpelledOtherwiseIsReadAgain();
     void oneCiLookupPerRepository();
     void checklists();
     void derivedFigures();
@@ -249,6 +250,32 @@ void HubStateTest::refusedRemovalIsReadAgain()
     QVERIFY(hub.safeWorktrees().isEmpty());
     QVERIFY(QFile::exists(home(u"trees/wt-a/late.txt"_s)));
     QCOMPARE(HubSnapshot::load()->worktrees.size(), 3);
+}
+
+// A clean-up's refusal names the worktree as the cleaner's list spells it, here through a link to
+// its folder: the hub still reads its own entry of it again.
+void HubStateTest::refusalSpelledOtherwiseIsReadAgain()
+{
+    TempHome home;
+    GitFixture git(home);
+    makeWorktrees(home, git);
+    QVERIFY(QFile::link(home(u"trees"_s), home(u"via"_s)));
+    HubState hub(nullptr, 0);
+    hub.loadWorktrees();
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.loadingWT() && hub.worktrees().size() == 3, 30000);
+    QVERIFY(find(hub, home(u"trees/wt-a"_s))->settled());
+    home.write(u"trees/wt-a/late.txt"_s, "x");
+
+    CleanItem item;
+    item.name = u"wt-a"_s;
+    item.path = home(u"via/wt-a"_s);
+    item.action = CleanAction::worktree(home(u"proj"_s));
+    std::optional<QString> error;
+    std::thread([&] { error = Cleaner::perform(item, false); }).join();
+    QVERIFY(error);
+    QTRY_COMPARE_WITH_TIMEOUT(find(hub, home(u"trees/wt-a"_s))->dirty, 1, 30000);
+    QVERIFY(!find(hub, home(u"trees/wt-a"_s))->settled());
+    QVERIFY(QFile::exists(home(u"trees/wt-a/late.txt"_s)));
 }
 
 void HubStateTest::oneCiLookupPerRepository()
