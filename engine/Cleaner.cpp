@@ -160,6 +160,31 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Re
     return std::nullopt;
 }
 
+/// Every path the action removes, or empties, or whose folder it removes (a worktree, through
+/// git): what no other file system may be mounted at or under.
+QStringList reached(const CleanItem &item)
+{
+    switch (item.action.kind) {
+    case CleanAction::Delete:
+        if (item.path.endsWith(u".avd"_s))
+            return {item.path, item.path.chopped(4) + u".ini"_s};
+        return {item.path};
+    case CleanAction::DeleteContents:
+        // Named by its "files" folder, the Trash is emptied of its records too.
+        if (Removal::isUserTrash(item.path) && item.path.endsWith(u"/files"_s))
+            return {item.path, item.path.chopped(6)};
+        return {item.path};
+    case CleanAction::Trash:
+    case CleanAction::Worktree:
+        return {item.path};
+    case CleanAction::TrashList:
+        return item.action.paths;
+    case CleanAction::SimulatorErase:
+        return {};
+    }
+    return {item.path};
+}
+
 void invalidateSizes(const CleanItem &item)
 {
     if (!item.path.isEmpty())   // "" would count as a folder around every path
@@ -207,6 +232,14 @@ Outcome attempt(const CleanItem &item, bool toTrash, const Removal::TrashContent
     }
     if (std::optional<QString> why = excluded(item))
         return {Outcome::Failed, failed(item, *why), {}};
+    // A removal that reached into a file system mounted inside the item would empty what was
+    // never in it, and moved to the Trash the mount goes along, to be emptied there later.
+    if (const QStringList paths = reached(item); !paths.isEmpty()) {
+        if (std::optional<QString> why = PathGuard::mountRefusal(paths)) {
+            RemovalNotice::announceRefusal(item.path);
+            return {Outcome::Failed, failed(item, *why), {}};
+        }
+    }
     if (item.action.kind == CleanAction::Worktree) {
         if (std::optional<QString> why = worktreeRefusal(item)) {
             RemovalNotice::announceRefusal(item.path);

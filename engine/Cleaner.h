@@ -27,7 +27,8 @@ struct Outcome {
 
 /// Removes what `item` names and nothing else. The user's Trash is always emptied for good,
 /// whatever `toTrash` says. Refused whole, with nothing touched: a path no item may name
-/// (PathGuard) or one the user marked never to be touched (Exclusions, read at this moment). A
+/// (PathGuard), one the user marked never to be touched (Exclusions, read at this moment), or one
+/// with another file system mounted at or under it (or when the mount table cannot be read). A
 /// worktree is checked again against git right before git removes it, under one lock that every
 /// worktree removal of the process takes: git must still list it, not have locked it, and its
 /// HEAD must hold no commit that no branch or remote-tracking branch reaches; so of two removals

@@ -9,10 +9,15 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 namespace fs = std::filesystem;
@@ -45,16 +50,60 @@ bool exists(const QString &path)
     return fs::exists(fs::symlink_status(native(path), ec));
 }
 
-/// Deletes `p` and, when it is a real folder, everything in it; links are removed, never entered.
-/// Keeps going past a failure so that as little as possible is left; gives the first failure.
-/// `freed`, when given, grows by the allocated bytes of each entry that went and held its blocks
-/// alone (a file with other hard links frees nothing).
-std::optional<QString> removeTree(const fs::path &p, fs::file_status status, qint64 *freed = nullptr)
+QString describeErrno() { return describe(std::error_code(errno, std::generic_category())); }
+
+/// Where a folder lies: its device, and whether the system marks it as the root of a mount.
+struct Place {
+    quint64 device = 0;
+    bool mountRoot = false;
+};
+
+/// `follow`: the folder a link leads to, else the entry itself.
+std::optional<Place> place(const fs::path &p, bool follow)
+{
+#ifdef Q_OS_LINUX
+    struct statx sx;
+    if (::statx(AT_FDCWD, p.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO, &sx) != 0)
+        return std::nullopt;
+    return Place{quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)),
+                 (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT)};
+#else
+    struct stat st;
+    if ((follow ? ::stat(p.c_str(), &st) : ::lstat(p.c_str(), &st)) != 0)
+        return std::nullopt;
+    return Place{quint64(st.st_dev), false};
+#endif
+}
+
+/// Why the folder `p` is not to be entered: another file system was mounted there after the
+/// removal was checked. A bind mount shows the device of the file system it comes from, so where
+/// the system marks the roots of mounts (Linux) that mark is read too. `device` gets the folder's.
+std::optional<QString> mountedHere(const fs::path &p, std::optional<quint64> parentDevice, quint64 &device)
+{
+    const std::optional<Place> here = place(p, false);
+    if (!here)
+        return describeErrno();
+    device = here->device;
+    if (here->mountRoot || (parentDevice && *parentDevice != here->device))
+        return u"sistem fail lain dipasang di "_s + fromNative(p) + u", dibiarkan"_s;
+    return std::nullopt;
+}
+
+/// Deletes `p` and, when it is a real folder, everything in it; links are removed, never entered,
+/// and so is a folder on another file system than the folder holding it (`parentDevice`): it is
+/// left whole and said. Keeps going past a failure so that as little as possible is left; gives
+/// the first failure. `freed`, when given, grows by the allocated bytes of each entry that went
+/// and held its blocks alone (a file with other hard links frees nothing).
+std::optional<QString> removeTree(const fs::path &p, fs::file_status status, std::optional<quint64> parentDevice,
+                                  qint64 *freed = nullptr)
 {
     if (std::optional<QString> failure = hookFailure(fromNative(p)))
         return failure;
     std::optional<QString> first;
     if (fs::is_directory(status)) {   // symlink_status: a link to a folder is not a directory here
+        quint64 device = 0;
+        if (std::optional<QString> mounted = mountedHere(p, parentDevice, device))
+            return mounted;
         std::error_code ec;
         fs::directory_iterator it(p, ec), end;
         if (ec)
@@ -62,7 +111,8 @@ std::optional<QString> removeTree(const fs::path &p, fs::file_status status, qin
         for (; !ec && it != end; it.increment(ec)) {
             std::error_code sec;
             const fs::file_status child = it->symlink_status(sec);
-            std::optional<QString> failure = sec ? std::optional(describe(sec)) : removeTree(it->path(), child, freed);
+            std::optional<QString> failure =
+                sec ? std::optional(describe(sec)) : removeTree(it->path(), child, device, freed);
             if (failure && !first)
                 first = failure;
         }
@@ -127,10 +177,12 @@ std::optional<QString> deleteCounting(const QString &path, qint64 *freed)
     if (std::optional<QString> why = PathGuard::refusal(path))
         return why;
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(native(path), ec);
+    const fs::path p = native(path);
+    const fs::file_status status = fs::symlink_status(p, ec);
     if (!fs::exists(status))
         return describe(ec ? ec : std::make_error_code(std::errc::no_such_file_or_directory));
-    return removeTree(native(path), status, freed);
+    const std::optional<Place> parent = place(p.parent_path(), true);
+    return removeTree(p, status, parent ? std::optional(parent->device) : std::nullopt, freed);
 }
 
 /// Where a trashed file may rightly end up: the "files" folder of the home Trash or of a

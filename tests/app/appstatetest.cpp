@@ -1,6 +1,7 @@
 #include "GitFixture.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "TestMount.h"
 
 #include "app/AppState.h"
 #include "engine/Cleaner.h"
@@ -25,6 +26,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr qint64 MiB = 1048576;
+
+// The mounts the tests make stay in this program. Before main, while no other thread runs.
+[[maybe_unused]] const bool s_ownMounts = TestMount::enterOwnNamespace();
 
 // Three developer caches above the 20 MiB threshold: two safe (selected), one to review.
 QStringList devHome()
@@ -113,6 +117,7 @@ private slots:
     void cleanUpKeepsWhatItMovesToTheTrash();
     void trashFilledByACleanUpIsNotOfferedToEmpty();
     void trashFilledWhileUnlistedComesBackUnselected();
+    void worktreeHoldingAMountIsRefused();
     void scansAndCleanupsExcludeEachOther();
     void derivedFigures();
 };
@@ -727,6 +732,46 @@ void AppStateTest::trashFilledWhileUnlistedComesBackUnselected()
     scanAndWait(state);
     const CleanItem *listed = itemAt(state, u"system"_s, trash);
     QVERIFY(listed && !listed->selected);
+}
+
+// A worktree with a file system mounted in its ignored folder: the clean-up says why it stopped,
+// the mounted files stay, and the worktree is no longer selected.
+void AppStateTest::worktreeHoldingAMountIsRefused()
+{
+    QTemporaryDir outside;
+    QVERIFY(QDir().mkpath(outside.path() + u"/sets"_s));
+    QFile set(outside.path() + u"/sets/train.csv"_s);
+    QVERIFY(set.open(QIODevice::WriteOnly) && set.write("precious") == 8);
+    set.close();
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"proj"_s);
+    home.write(u"proj/.gitignore"_s, "data/\n");
+    git.commit(u"proj"_s, u".gitignore"_s);
+    git(u"proj"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, home(u"wt"_s)});
+    QVERIFY(git.ok());
+    QVERIFY(QDir().mkpath(home(u"wt/data/sets"_s)));
+    const TestMount mount(home(u"wt/data/sets"_s), outside.path() + u"/sets"_s);
+    if (mount.unavailable())
+        QSKIP(qPrintable(*mount.unavailable()));
+
+    AppState state;
+    state.start();
+    scanAndWait(state);
+    const CleanItem *listed = itemAt(state, u"worktree"_s, home(u"wt"_s));
+    QVERIFY(listed);
+    QCOMPARE(listed->safety, Safety::Safe);
+    state.toggle(u"worktree"_s, listed->id);
+    state.requestClean(u"worktree"_s);
+    state.confirmClean(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+
+    QCOMPARE(state.errors(), QStringList{u"wt: sistem fail lain dipasang di "_s
+                                         + QFileInfo(home(u"wt/data/sets"_s)).canonicalFilePath() + u", tiada apa disentuh"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(state.category(u"worktree"_s)->selectedItems().size(), 0, 30000);
+    QVERIFY(itemAt(state, u"worktree"_s, home(u"wt"_s)));
+    QVERIFY(QFileInfo::exists(outside.path() + u"/sets/train.csv"_s));
+    QVERIFY(QFileInfo::exists(home(u"wt/data/sets/train.csv"_s)));
 }
 
 void AppStateTest::scansAndCleanupsExcludeEachOther()

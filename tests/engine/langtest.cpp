@@ -58,6 +58,8 @@ private slots:
         row("captures reordered", u"app dalam ~/x. Branch kekal dalam repo."_s, u"app in ~/x. The branch stays in the repo."_s);
         row("three captures", u"Scanning 2 daripada 8 kategori · 14 saat"_s, u"Scanning 2 of 8 categories · 14 s"_s);
         row("anchored at both ends", u"5 GB dibebaskan sepanjang masa"_s, u"5 GB freed all time"_s);
+        row("a mount named in a refusal", u"box: sistem fail lain dipasang di /home/u/box/my data, tiada apa disentuh"_s,
+            u"box: another file system is mounted at /home/u/box/my data; nothing was touched"_s);
         row("refused at removal, one commit", u"wt: 1 commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh"_s,
             u"wt: 1 commit of its detached HEAD is on no branch or remote; nothing was touched"_s);
         row("locked, with git's reason", u"wt: dikunci oleh git (on disk), tiada apa disentuh"_s,
