@@ -119,8 +119,15 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Re
             freed = r.freed;
         if (r.listError)
             return failed(item, *r.listError);
+        // Whatever stayed is said, one line for each reason.
+        QStringList left;
         if (r.failed > 0)
-            return failed(item, QString::number(r.failed) + u" item tak dapat dipadam"_s);
+            left.append(failed(item, QString::number(r.failed) + u" item tak dapat dipadam"_s));
+        if (r.unconfirmed > 0)
+            left.append(failed(item, QString::number(r.unconfirmed)
+                                         + u" item tak dapat dipastikan sama dengan yang disenaraikan, dibiarkan dalam Trash"_s));
+        if (!left.isEmpty())
+            return left.join(u'\n');
         return std::nullopt;
     }
 

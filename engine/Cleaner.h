@@ -18,10 +18,12 @@ struct Outcome {
         Failed,   ///< refused or failed; `message` says why
     };
     Kind kind = Done;
-    /// "name: why" for Failed, "name: sudah tiada" for Gone (Malay); empty when done.
+    /// "name: why" for Failed (a line for each reason, when several left something), "name: sudah
+    /// tiada" for Gone (Malay); empty when done.
     QString message;
     /// Bytes the removal counted as it removed them (emptying the user's Trash, which may hold
-    /// more or less than when it was measured); otherwise the item's measured size stands.
+    /// more or less than when it was measured), also when it Failed part of the way; otherwise the
+    /// item's measured size stands.
     std::optional<qint64> freed;
 };
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -131,26 +132,82 @@ std::optional<QString> removeTree(const fs::path &p, fs::file_status status, std
     return first;
 }
 
-std::optional<EntryId> entryId(const QString &path)
+template <typename Time> qint64 nanoseconds(const Time &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+/// The entry at `path` itself (a link, not its target); nothing when it cannot be looked at, with
+/// `error` set to the system's error number (ENOENT: nothing is there).
+std::optional<EntryId> entryId(const QString &path, int *error = nullptr)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    auto fail = [error]() -> std::optional<EntryId> {
+        if (error)
+            *error = errno == ENOTDIR ? ENOENT : errno;
         return std::nullopt;
-#ifdef Q_OS_MACOS
-    const struct timespec changed = st.st_ctimespec;
+    };
+#ifdef Q_OS_LINUX
+    struct statx sx;
+    if (::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_CTIME | STATX_BTIME, &sx) != 0)
+        return fail();
+    return EntryId{quint64(makedev(sx.stx_dev_major, sx.stx_dev_minor)), quint64(sx.stx_ino),
+                   (sx.stx_mask & STATX_BTIME) ? nanoseconds(sx.stx_btime) : 0, nanoseconds(sx.stx_ctime)};
 #else
-    const struct timespec changed = st.st_ctim;
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return fail();
+#ifdef Q_OS_MACOS
+    // A file system without birth times gives 0 here.
+    return EntryId{quint64(st.st_dev), quint64(st.st_ino), qMax<qint64>(nanoseconds(st.st_birthtimespec), 0),
+                   nanoseconds(st.st_ctimespec)};
+#else
+    return EntryId{quint64(st.st_dev), quint64(st.st_ino), 0, nanoseconds(st.st_ctim)};
 #endif
-    return EntryId{quint64(st.st_dev), quint64(st.st_ino), qint64(changed.tv_sec) * 1'000'000'000 + changed.tv_nsec};
+#endif
 }
 
-/// The entries of `folder` as they are now; nothing when it cannot be listed.
-QHash<QString, EntryId> entryIds(const QString &folder)
+/// What lies now at a name where `listed` was.
+enum class Now {
+    Same,     ///< the very entry listed
+    Other,    ///< another entry, put there since
+    Unsure,   ///< perhaps the one listed: no birth time, and its change time moved (or no answer)
+    Gone,     ///< nothing
+};
+
+Now lookAgain(const QString &at, const EntryId &listed)
+{
+    int error = 0;
+    const std::optional<EntryId> now = entryId(at, &error);
+    if (!now)
+        return error == ENOENT ? Now::Gone : Now::Unsure;
+    if (now->device != listed.device || now->inode != listed.inode)
+        return Now::Other;
+    if (listed.bornNs != 0 && now->bornNs != 0)
+        return now->bornNs == listed.bornNs ? Now::Same : Now::Other;
+    // Without a birth time an inode number used again cannot be told from the listed entry
+    // changed since: only an untouched one is taken.
+    if (listed.bornNs == 0 && now->bornNs == 0 && now->changedNs == listed.changedNs)
+        return Now::Same;
+    return Now::Unsure;
+}
+
+/// The entries of `folder` as they are now; nothing (and `error` set) when it cannot be listed or
+/// an entry of it cannot be looked at. A folder that does not exist holds nothing.
+std::optional<QHash<QString, EntryId>> entryIds(const QString &folder, QString *error)
 {
     QHash<QString, EntryId> ids;
-    for (const QString &name : list(folder).value_or(QStringList{}))
-        if (const std::optional<EntryId> id = entryId(folder + u'/' + name))
+    if (!exists(folder))
+        return ids;
+    const std::optional<QStringList> names = list(folder, error);
+    if (!names)
+        return std::nullopt;
+    for (const QString &name : *names) {
+        int failure = 0;
+        if (const std::optional<EntryId> id = entryId(folder + u'/' + name, &failure)) {
             ids.insert(name, *id);
+        } else if (failure != ENOENT) {   // one gone since the listing is simply not there
+            *error = describe(std::error_code(failure, std::generic_category()));
+            return std::nullopt;
+        }
+    }
     return ids;
 }
 
@@ -333,9 +390,22 @@ TrashContents trashContents(const QString &path)
         held.listError = error;
         return held;
     }
-    held.files = entryIds(t.files);
-    if (!t.info.isEmpty())
-        held.info = entryIds(t.info);
+    // A Trash whose contents cannot be read is not an empty one.
+    std::optional<QHash<QString, EntryId>> files = entryIds(t.files, &error);
+    if (!files) {
+        held.listError = error;
+        return held;
+    }
+    held.files = std::move(*files);
+    if (!t.info.isEmpty()) {
+        std::optional<QHash<QString, EntryId>> info = entryIds(t.info, &error);
+        if (!info) {
+            held = TrashContents();
+            held.listError = error;
+            return held;
+        }
+        held.info = std::move(*info);
+    }
     return held;
 }
 
@@ -360,20 +430,39 @@ EmptyResult emptyUserTrash(const QString &path, const TrashContents *held)
     }
     // An entry goes only while it is the very one listed: one gone since is left alone, and one
     // put there since under its name belongs to what is kept, with its record.
-    auto isStill = [](const QString &at, const EntryId &id) { return entryId(at) == std::optional(id); };
+    QSet<QString> tried;   // records already tried with their files
     for (auto it = taken.files.cbegin(); it != taken.files.cend(); ++it) {
         const QString file = t.files + u'/' + it.key();
-        if (!isStill(file, it.value()))
+        const Now now = lookAgain(file, it.value());
+        if (now == Now::Unsure)
+            ++result.unconfirmed;
+        if (now != Now::Same)
             continue;
-        if (deleteCounting(file, &result.freed)) {
-            ++result.failed;   // its record stays with it
+        // Its record must be the one listed with it (or none then and now): a file never goes
+        // with another's record, nor leaves its own behind.
+        QString record;
+        Now recordNow = Now::Gone;
+        if (!t.info.isEmpty()) {
+            const QString name = it.key() + u".trashinfo"_s;
+            record = t.info + u'/' + name;
+            const auto listed = taken.info.constFind(name);
+            recordNow = listed != taken.info.cend() ? lookAgain(record, *listed)
+                                                    : (exists(record) ? Now::Other : Now::Gone);
+            if (recordNow == Now::Other || recordNow == Now::Unsure) {
+                ++result.unconfirmed;
+                continue;
+            }
+        }
+        // The file first, and its record only once nothing of it is left: a file that stays, in
+        // part, can still be restored. Only a record that cannot go is left alone, which no file
+        // manager shows as an item and the next emptying takes.
+        deleteCounting(file, &result.freed);
+        if (exists(file)) {
+            ++result.failed;
             continue;
         }
-        if (t.info.isEmpty())
-            continue;
-        const QString name = it.key() + u".trashinfo"_s, record = t.info + u'/' + name;
-        const auto listed = taken.info.constFind(name);
-        if (listed != taken.info.cend() && isStill(record, *listed) && deleteCounting(record, &result.freed))
+        tried.insert(it.key() + u".trashinfo"_s);
+        if (recordNow == Now::Same && deleteCounting(record, &result.freed))
             ++result.failed;
     }
     if (t.info.isEmpty())
@@ -381,8 +470,8 @@ EmptyResult emptyUserTrash(const QString &path, const TrashContents *held)
     // Records listed whose files were already gone.
     for (auto it = taken.info.cbegin(); it != taken.info.cend(); ++it) {
         const QString record = t.info + u'/' + it.key();
-        if (!it.key().endsWith(u".trashinfo"_s) || exists(t.files + u'/' + it.key().chopped(10))
-            || !isStill(record, it.value()))
+        if (!it.key().endsWith(u".trashinfo"_s) || tried.contains(it.key()) || exists(t.files + u'/' + it.key().chopped(10))
+            || lookAgain(record, it.value()) != Now::Same)
             continue;
         if (deleteCounting(record, &result.freed))
             ++result.failed;

@@ -20,12 +20,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <filesystem>
 #include <latch>
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -131,6 +136,12 @@ private slots:
     void refusesAWorktreeHoldingAMount();
     void leavesAMountMadeWhileRemoving_data();
     void leavesAMountMadeWhileRemoving();
+    void emptiesTrashEntriesChangedSinceListed_data();
+    void emptiesTrashEntriesChangedSinceListed();
+    void saysWhatItLeavesInTheTrash_data();
+    void saysWhatItLeavesInTheTrash();
+    void trashThatCannotBeRead_data();
+    void trashThatCannotBeRead();
 };
 
 void CleanerTest::actions_data()
@@ -1029,6 +1040,187 @@ void CleanerTest::leavesAMountMadeWhileRemoving()
     QVERIFY(QFileInfo::exists(sub + (bind ? u"/deep/set.csv"_s : u"/kept"_s)));
     if (bind)
         QVERIFY(QFileInfo::exists(outer.path() + u"/data/deep/set.csv"_s));
+}
+
+namespace {
+/// The user's Trash relative to `home`.
+QString trashIn(const TempHome &home) { return Removal::userTrash().mid(home.path().size() + 1); }
+
+/// The freedesktop Trash of `home` filled by hand, each entry of `entries` ("name" a file of 64
+/// KiB, "name/" a folder holding such a file "name/x") with its record.
+void fillTrash(const TempHome &home, const QStringList &entries)
+{
+    const QString trash = trashIn(home);
+    for (QString entry : entries) {
+        const bool folder = entry.endsWith(u'/');
+        if (folder)
+            entry.chop(1);
+        home.allocate(trash + u"/files/"_s + entry + (folder ? u"/x"_s : QString()), 65536);
+        home.write(trash + u"/info/"_s + entry + u".trashinfo"_s, "[Trash Info]\nPath=/x\n");
+    }
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+}
+
+void CleanerTest::emptiesTrashEntriesChangedSinceListed_data()
+{
+    QTest::addColumn<bool>("freedesktop");   // else ~/.Trash, which keeps its entries in itself
+    QTest::newRow("freedesktop Trash") << true;
+    QTest::newRow("~/.Trash") << false;
+}
+
+// What is done to an entry after the Trash was listed (a mode changed, an indexer's extended
+// attribute, a new file in a trashed folder) leaves it the same entry: it is emptied as listed.
+void CleanerTest::emptiesTrashEntriesChangedSinceListed()
+{
+    QFETCH(bool, freedesktop);
+    TempHome home;
+    const QString trash = freedesktop ? Removal::userTrash() : home(u".Trash"_s);
+    const QString files = freedesktop ? trash + u"/files"_s : trash;
+    fillTrash(home, {u"moded"_s, u"marked"_s, u"grown/"_s});
+    if (!freedesktop)
+        QVERIFY(QFile::rename(Removal::userTrash() + u"/files"_s, trash));
+    const Removal::TrashContents held = Removal::trashContents(trash);
+    QCOMPARE(held.files.size(), 3);
+
+    QVERIFY(QFile::setPermissions(files + u"/moded"_s, QFileDevice::ReadOwner));
+    if (freedesktop)
+        QVERIFY(QFile::setPermissions(trash + u"/info/moded.trashinfo"_s, QFileDevice::ReadOwner));
+#ifdef Q_OS_LINUX
+    QCOMPARE(::lsetxattr(QFile::encodeName(files + u"/marked"_s).constData(), "user.indexed", "1", 1, 0), 0);
+#endif
+    QFile grown(files + u"/grown/new"_s);
+    QVERIFY(grown.open(QIODevice::WriteOnly) && grown.write("new") == 3);
+    grown.close();
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Trash"_s, trash, CleanAction::deleteContents()), true, &held);
+    QCOMPARE(outcome.message, QString());
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Done);
+    QCOMPARE(entriesOf(files), QStringList());
+    if (freedesktop)
+        QCOMPARE(entriesOf(trash + u"/info"_s), QStringList());
+    QVERIFY(outcome.freed && *outcome.freed >= 3 * 65536);
+}
+
+void CleanerTest::saysWhatItLeavesInTheTrash_data()
+{
+    QTest::addColumn<QString>("change");        // what happens after the listing
+    QTest::addColumn<bool>("noBirthTimes");     // the Trash on a file system that keeps none
+    QTest::addColumn<QStringList>("failing");   // file names whose removal fails
+    QTest::addColumn<QStringList>("files");     // left in the Trash
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("lines");     // of the message
+
+    const QString unsure = u"Trash: 1 item tak dapat dipastikan sama dengan yang disenaraikan, dibiarkan dalam Trash"_s;
+    const QString failed = u"Trash: 1 item tak dapat dipadam"_s;
+    QTest::newRow("a file's record replaced since") << u"replace record"_s << false << QStringList{}
+                                                    << QStringList{u"a"_s} << QStringList{u"a.trashinfo"_s}
+                                                    << QStringList{unsure};
+    QTest::newRow("no birth times, changed since") << u"chmod"_s << true << QStringList{} << QStringList{u"a"_s}
+                                                   << QStringList{u"a.trashinfo"_s} << QStringList{unsure};
+    QTest::newRow("no birth times, untouched") << QString() << true << QStringList{} << QStringList{}
+                                               << QStringList{} << QStringList{};
+    QTest::newRow("a file that stays in part keeps its record")
+        << QString() << false << QStringList{u"x"_s} << QStringList{u"a"_s} << QStringList{u"a.trashinfo"_s}
+        << QStringList{failed};
+    QTest::newRow("a record that cannot go is said")
+        << QString() << false << QStringList{u"a.trashinfo"_s} << QStringList{} << QStringList{u"a.trashinfo"_s}
+        << QStringList{failed};
+    QTest::newRow("both, a line each") << u"replace record"_s << false << QStringList{u"x"_s}
+                                       << QStringList{u"a"_s, u"c"_s} << QStringList{u"a.trashinfo"_s, u"c.trashinfo"_s}
+                                       << QStringList{failed, unsure};
+}
+
+// Whatever listed is left is said, with the reason, and a trashed file never goes without its
+// record or with another's; what did go is counted all the same.
+void CleanerTest::saysWhatItLeavesInTheTrash()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, noBirthTimes);
+    QFETCH(QStringList, failing);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, lines);
+
+    TempHome home;
+    std::optional<TestMount> ramfs;
+    if (noBirthTimes) {
+        const QString data = QFileInfo(Removal::userTrash()).path();
+        QVERIFY(QDir().mkpath(data));
+        ramfs.emplace(data, QString(), "ramfs");
+        if (ramfs->unavailable())
+            QSKIP(qPrintable(*ramfs->unavailable()));
+    }
+    const QString trash = Removal::userTrash();
+    // "a" is the one changed, or that fails in part ("a/x"); "b" always goes; "c" fails, in the last row.
+    fillTrash(home, {u"a/"_s, u"b"_s});
+    if (failing.contains(u"x"_s) && change == u"replace record"_s) {
+        fillTrash(home, {u"c/"_s});
+        QVERIFY(QFile::rename(trash + u"/files/a/x"_s, trash + u"/files/a/y"_s));
+    }
+    const Removal::TrashContents held = Removal::trashContents(trash);
+    QVERIFY(!held.listError);
+    if (change == u"replace record"_s) {
+        home.write(trash.mid(home.path().size() + 1) + u"/info/a.trashinfo.new"_s, "[Trash Info]\nPath=/other\n");
+        QVERIFY(::rename(QFile::encodeName(trash + u"/info/a.trashinfo.new"_s).constData(),
+                         QFile::encodeName(trash + u"/info/a.trashinfo"_s).constData()) == 0);
+    } else if (change == u"chmod"_s) {
+        // Change times move by the clock's coarse ticks: change it until its time shows it.
+        const QByteArray a = QFile::encodeName(trash + u"/files/a"_s);
+        struct stat before, after;
+        QCOMPARE(::lstat(a.constData(), &before), 0);
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(::chmod(a.constData(), i % 2 ? 0500 : 0700) == 0);
+            QCOMPARE(::lstat(a.constData(), &after), 0);
+            if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+                break;
+            QThread::msleep(2);
+        }
+        QVERIFY(after.st_ctim.tv_nsec != before.st_ctim.tv_nsec || after.st_ctim.tv_sec != before.st_ctim.tv_sec);
+    }
+    failNames(failing);
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Trash"_s, trash, CleanAction::deleteContents()), true, &held);
+    QCOMPARE(outcome.message.split(u'\n', Qt::SkipEmptyParts), lines);
+    QCOMPARE(outcome.kind, lines.isEmpty() ? Cleaner::Outcome::Done : Cleaner::Outcome::Failed);
+    QCOMPARE(entriesOf(trash + u"/files"_s), files);
+    QCOMPARE(entriesOf(trash + u"/info"_s), records);
+    QVERIFY(!present(trash + u"/files/b"_s));
+    if (!noBirthTimes)   // ramfs counts no blocks
+        QVERIFY(outcome.freed && *outcome.freed >= 65536);
+}
+
+void CleanerTest::trashThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("broken");   // a folder of the Trash, made a link to a folder elsewhere
+    QTest::newRow("its files folder") << u"files"_s;
+    QTest::newRow("its info folder") << u"info"_s;
+}
+
+// A Trash that cannot be read is no empty Trash: the emptying fails with a line and touches
+// nothing, also what it could read.
+void CleanerTest::trashThatCannotBeRead()
+{
+    QFETCH(QString, broken);
+    TempHome home;
+    fillTrash(home, {u"a"_s});
+    const QString trash = Removal::userTrash();
+    QVERIFY(QFile::rename(trash + u'/' + broken, home(u"elsewhere"_s)));
+    QVERIFY(QFile::link(home(u"elsewhere"_s), trash + u'/' + broken));
+    AppSupport::dir();
+    const QByteArray before = checksum(home.path());
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Trash"_s, trash, CleanAction::deleteContents()), true);
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+    QCOMPARE(outcome.message, u"Trash: Not a directory"_s);
+    QVERIFY(checksum(home.path()) == before);
+    QCOMPARE(Removal::trashContents(trash).listError, u"Not a directory"_s);
 }
 
 TIDRA_TEST_GUILESS_MAIN(CleanerTest)

@@ -135,6 +135,8 @@ private slots:
         const auto row = [](const char *name, const QString &ms, const QString &en) { QTest::newRow(name) << ms << en; };
 
         row("items not deleted", u"Trash: 1 item tak dapat dipadam"_s, u"Trash: 1 item could not be deleted"_s);
+        row("item left in the Trash", u"Trash: 1 item tak dapat dipastikan sama dengan yang disenaraikan, dibiarkan dalam Trash"_s,
+            u"Trash: 1 item could not be confirmed as the one listed; it was left in the Trash"_s);
         row("files not moved", u"Backups: sandaran lama: 1 fail tak dapat dialih"_s, u"Backups: old backups: 1 file could not be moved"_s);
         row("one action, one item", u"1 tindakan · 1 item"_s, u"1 action · 1 item"_s);
         row("one action, items", u"1 tindakan · 4 item"_s, u"1 action · 4 items"_s);
