@@ -117,6 +117,8 @@ private slots:
     void cleanUpKeepsWhatItMovesToTheTrash();
     void trashFilledByACleanUpIsNotOfferedToEmpty();
     void trashFilledWhileUnlistedComesBackUnselected();
+    void trashEmptiedInPart_data();
+    void trashEmptiedInPart();
     void worktreeHoldingAMountIsRefused();
     void scansAndCleanupsExcludeEachOther();
     void derivedFigures();
@@ -732,6 +734,70 @@ void AppStateTest::trashFilledWhileUnlistedComesBackUnselected()
     scanAndWait(state);
     const CleanItem *listed = itemAt(state, u"system"_s, trash);
     QVERIFY(listed && !listed->selected);
+}
+
+void AppStateTest::trashEmptiedInPart_data()
+{
+    QTest::addColumn<bool>("unreadable");   // its files folder a link: it cannot be listed
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<qint64>("freed");      // at least
+    QTest::newRow("one entry stays") << false << u"Trash: 1 item tak dapat dipadam"_s << 2 * MiB;
+    QTest::newRow("its files cannot be listed") << true << u"Trash: Not a directory"_s << qint64(0);
+}
+
+// Emptying the Trash that fails part of the way says so, keeps the Trash listed, and counts (and
+// records) the bytes that did go; a Trash that cannot be read is an error, never "emptied, 0 bytes".
+void AppStateTest::trashEmptiedInPart()
+{
+    QFETCH(bool, unreadable);
+    QFETCH(QString, error);
+    QFETCH(qint64, freed);
+    TempHome home;
+    const QString trash = Removal::userTrash(), inHome = trash.mid(home.path().size() + 1);
+    home.allocate(inHome + u"/files/big"_s, 2 * MiB);
+    home.write(inHome + u"/info/big.trashinfo"_s, "[Trash Info]\n");
+    home.allocate(inHome + u"/files/stuck/x"_s, MiB);
+    home.write(inHome + u"/info/stuck.trashinfo"_s, "[Trash Info]\n");
+    if (unreadable) {
+        QVERIFY(QFile::rename(trash + u"/files"_s, home(u"elsewhere"_s)));
+        QVERIFY(QFile::link(home(u"elsewhere"_s), trash + u"/files"_s));
+    }
+    Removal::setFailHook([](const QString &path) -> std::optional<QString> {
+        if (QFileInfo(path).fileName() == u"x"_s)
+            return u"Operation not permitted"_s;
+        return std::nullopt;
+    });
+    CleanItem listed;
+    listed.name = u"Trash"_s;
+    listed.path = trash;
+    listed.size = 3 * MiB;
+    listed.safety = Safety::Safe;
+    listed.selected = true;
+    listed.action = CleanAction::deleteContents();
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    snap.items.insert(u"system"_s, {listed});
+    snap.save();
+
+    AppState state;
+    state.start();
+    QVERIFY(itemAt(state, u"system"_s, trash));
+    cleanAndWait(state, u"system"_s, false);
+    QCOMPARE(state.errors(), QStringList{error});
+    QVERIFY(itemAt(state, u"system"_s, trash));
+    QVERIFY(*state.lastFreed() >= freed && *state.lastFreed() < freed + 64 * 1024);
+    const QList<HistoryEntry> history = History::all();
+    if (freed == 0) {
+        QVERIFY(history.isEmpty());
+        return;
+    }
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first().freed, *state.lastFreed());
+    QCOMPARE(history.first().items->size(), 1);
+    QCOMPARE(history.first().items->first().name, u"Trash"_s);
+    QCOMPARE(history.first().items->first().size, *state.lastFreed());
+    QVERIFY(QFileInfo::exists(trash + u"/files/stuck/x"_s));
+    QVERIFY(QFileInfo::exists(trash + u"/info/stuck.trashinfo"_s));
 }
 
 // A worktree with a file system mounted in its ignored folder: the clean-up says why it stopped,
