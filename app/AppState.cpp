@@ -645,9 +645,16 @@ void AppState::publishClean(bool finished)
     for (const Cleaner::Outcome &outcome : std::as_const(fresh)) {
         const auto &[categoryId, item] = run.work.at(run.taken++);
         if (outcome.kind == Cleaner::Outcome::Failed) {
-            // The item stays listed and is not recorded.
+            // The item stays listed. What it did remove all the same (a Trash emptied in part) is
+            // freed and recorded with what it came to.
             m_errors.append(outcome.message);
             noted = true;
+            if (outcome.freed && *outcome.freed > 0) {
+                run.freed = Saturating::addBytes(run.freed, *outcome.freed);
+                run.count += 1;
+                run.items.append({item.name, run.titles.value(categoryId, categoryId), actionLabel(item, run.toTrash),
+                                  *outcome.freed});
+            }
             continue;
         }
         if (outcome.kind == Cleaner::Outcome::Gone) {

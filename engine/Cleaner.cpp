@@ -119,8 +119,15 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Re
             freed = r.freed;
         if (r.listError)
             return failed(item, *r.listError);
+        // Whatever stayed is said, one line for each reason.
+        QStringList left;
         if (r.failed > 0)
-            return failed(item, QString::number(r.failed) + u" item tak dapat dipadam"_s);
+            left.append(failed(item, QString::number(r.failed) + u" item tak dapat dipadam"_s));
+        if (r.unconfirmed > 0)
+            left.append(failed(item, QString::number(r.unconfirmed)
+                                         + u" item tak dapat dipastikan sama dengan yang disenaraikan, dibiarkan dalam Trash"_s));
+        if (!left.isEmpty())
+            return left.join(u'\n');
         return std::nullopt;
     }
 
@@ -158,6 +165,31 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Re
     }
     }
     return std::nullopt;
+}
+
+/// Every path the action removes, or empties, or whose folder it removes (a worktree, through
+/// git): what no other file system may be mounted at or under.
+QStringList reached(const CleanItem &item)
+{
+    switch (item.action.kind) {
+    case CleanAction::Delete:
+        if (item.path.endsWith(u".avd"_s))
+            return {item.path, item.path.chopped(4) + u".ini"_s};
+        return {item.path};
+    case CleanAction::DeleteContents:
+        // Named by its "files" folder, the Trash is emptied of its records too.
+        if (Removal::isUserTrash(item.path) && item.path.endsWith(u"/files"_s))
+            return {item.path, item.path.chopped(6)};
+        return {item.path};
+    case CleanAction::Trash:
+    case CleanAction::Worktree:
+        return {item.path};
+    case CleanAction::TrashList:
+        return item.action.paths;
+    case CleanAction::SimulatorErase:
+        return {};
+    }
+    return {item.path};
 }
 
 void invalidateSizes(const CleanItem &item)
@@ -209,6 +241,14 @@ Outcome attempt(const CleanItem &item, bool toTrash, const Removal::TrashContent
     }
     if (std::optional<QString> why = excluded(item))
         return {Outcome::Failed, failed(item, *why), {}};
+    // A removal that reached into a file system mounted inside the item would empty what was
+    // never in it, and moved to the Trash the mount goes along, to be emptied there later.
+    if (const QStringList paths = reached(item); !paths.isEmpty()) {
+        if (std::optional<QString> why = PathGuard::mountRefusal(paths)) {
+            RemovalNotice::announceRefusal(item.path);
+            return {Outcome::Failed, failed(item, *why), {}};
+        }
+    }
     if (item.action.kind == CleanAction::Worktree) {
         if (std::optional<QString> why = worktreeRefusal(item)) {
             RemovalNotice::announceRefusal(item.path);

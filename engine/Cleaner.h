@@ -18,16 +18,19 @@ struct Outcome {
         Failed,   ///< refused or failed; `message` says why
     };
     Kind kind = Done;
-    /// "name: why" for Failed, "name: sudah tiada" for Gone (Malay); empty when done.
+    /// "name: why" for Failed (a line for each reason, when several left something), "name: sudah
+    /// tiada" for Gone (Malay); empty when done.
     QString message;
     /// Bytes the removal counted as it removed them (emptying the user's Trash, which may hold
-    /// more or less than when it was measured); otherwise the item's measured size stands.
+    /// more or less than when it was measured), also when it Failed part of the way; otherwise the
+    /// item's measured size stands.
     std::optional<qint64> freed;
 };
 
 /// Removes what `item` names and nothing else. The user's Trash is always emptied for good,
 /// whatever `toTrash` says. Refused whole, with nothing touched: a path no item may name
-/// (PathGuard) or one the user marked never to be touched (Exclusions, read at this moment). A
+/// (PathGuard), one the user marked never to be touched (Exclusions, read at this moment), or one
+/// with another file system mounted at or under it (or when the mount table cannot be read). A
 /// worktree is checked again against git right before git removes it, under one lock that every
 /// worktree removal of the process takes: git must still list it, not have locked it, and its
 /// HEAD must hold no commit that no branch or remote-tracking branch reaches; so of two removals

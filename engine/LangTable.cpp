@@ -58,6 +58,13 @@ const LangPair s_pairs[] = {
     {u"{1}: git tak dapat menjawab sama ada ada fail yang disorok daripadanya, tiada apa disentuh", u"{1}: git could not tell whether files are hidden from its status; nothing was touched"},
     {u"{1}: 1 fail ditanda assume-unchanged atau skip-worktree, git tak periksa perubahannya; buang tanda itu dengan git update-index, tiada apa disentuh", u"{1}: 1 file is marked assume-unchanged or skip-worktree, so git does not check it for changes; clear the mark with git update-index; nothing was touched"},
     {u"{1}: {2} fail ditanda assume-unchanged atau skip-worktree, git tak periksa perubahannya; buang tanda itu dengan git update-index, tiada apa disentuh", u"{1}: {2} files are marked assume-unchanged or skip-worktree, so git does not check them for changes; clear the marks with git update-index; nothing was touched"},
+    {u"{1}: sistem fail lain dipasang di {2}, tiada apa disentuh", u"{1}: another file system is mounted at {2}; nothing was touched"},
+    {u"{1}: jadual sistem fail yang dipasang tak dapat dibaca, tiada apa disentuh", u"{1}: the table of mounted file systems could not be read; nothing was touched"},
+    // A file system mounted inside a folder while it was being removed: the folder is not entered.
+    {u"{1}: sistem fail lain dipasang di {2}, dibiarkan", u"{1}: another file system is mounted at {2}; it was left alone"},
+    // Trash entries that were changed or replaced since the Trash was listed stay in it.
+    {u"{1}: 1 item tak dapat dipastikan sama dengan yang disenaraikan, dibiarkan dalam Trash", u"{1}: 1 item could not be confirmed as the one listed; it was left in the Trash"},
+    {u"{1}: {2} item tak dapat dipastikan sama dengan yang disenaraikan, dibiarkan dalam Trash", u"{1}: {2} items could not be confirmed as the ones listed; they were left in the Trash"},
     {u"{1}: sudah tiada", u"{1}: already gone"},
     {u"Ada item yang sudah tiada", u"Some items were already gone"},
     // The clean-up alert's lists are cut after five lines; the last line counts the rest.

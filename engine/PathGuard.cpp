@@ -1,6 +1,7 @@
 #include "engine/PathGuard.h"
 
 #include "engine/Git.h"
+#include "engine/MountTable.h"
 #include "engine/Paths.h"
 
 #include <QFileInfo>
@@ -197,6 +198,28 @@ std::optional<QString> refusal(const QString &path)
 std::optional<QString> refusal(const CleanItem &item)
 {
     return itemRefusal(item, home(), [](const QString &repo) { return Git::linkedWorktrees(repo); });
+}
+
+std::optional<QString> mountRefusal(const QStringList &paths)
+{
+    const std::optional<QStringList> points = MountTable::points();
+    if (!points)
+        return u"jadual sistem fail yang dipasang tak dapat dibaca, tiada apa disentuh"_s;
+    QStringList forms;
+    for (const QString &path : paths) {
+        forms.append(path);
+        if (path.startsWith(u'/'))
+            forms.append(resolvedForm(path));
+#ifdef Q_OS_MACOS
+        // The home lies on the data volume, which the table may name through its own mount point.
+        forms.append(u"/System/Volumes/Data"_s + forms.constLast());
+#endif
+    }
+    for (const QString &point : *points)
+        for (const QString &form : std::as_const(forms))
+            if (point == form || Paths::isInside(point, form))
+                return u"sistem fail lain dipasang di "_s + point + u", tiada apa disentuh"_s;
+    return std::nullopt;
 }
 
 QList<CleanItem> allowed(const QList<CleanItem> &items)

@@ -25,6 +25,12 @@ std::optional<QString> refusal(const QString &path);
 /// this runs git and blocks).
 std::optional<QString> refusal(const CleanItem &item);
 
+/// Why removing `paths` would reach into another file system (a Malay text), or nothing: one is
+/// mounted at or under one of them, as spelled or with the folders on the way resolved (the last
+/// component is a link removed itself, never followed), or the mount table cannot be read. Bind
+/// mounts keep the device of the file system they show, so only the table tells them.
+std::optional<QString> mountRefusal(const QStringList &paths);
+
 /// `items` without the refused ones, in order; git runs at most once per repository.
 QList<CleanItem> allowed(const QList<CleanItem> &items);
 

@@ -31,17 +31,21 @@ std::optional<QString> remove(const QString &path, bool toTrash);
 struct EmptyResult {
     std::optional<QString> listError;
     int failed = 0;
+    /// Entries listed that were left because they could not be told to be the very ones listed
+    /// (emptyUserTrash only): they stay, as their Trash records do.
+    int unconfirmed = 0;
     qint64 freed = 0;   ///< allocated bytes of what went (counted by emptyUserTrash only)
 };
 
 /// One file-system entry as itself, not by its name: an entry put later under a name that was
-/// freed in between is another entry. The change time tells apart an inode number used again, and
-/// moving an entry (into the Trash too) sets it.
+/// freed in between is another entry. The birth time tells apart an inode number used again and
+/// stays whatever is done to the entry (a chmod, an extended attribute, a new child); where the
+/// file system keeps none, the change time stands in, which those do move.
 struct EntryId {
     quint64 device = 0;
     quint64 inode = 0;
+    qint64 bornNs = 0;      ///< 0: the file system keeps no birth time
     qint64 changedNs = 0;
-    friend bool operator==(const EntryId &, const EntryId &) = default;
 };
 
 /// What the user's Trash held at one moment, entry by entry.
@@ -53,12 +57,15 @@ struct TrashContents {
 /// Removes every entry of `folder` (hidden ones too), each on its own; the folder stays.
 /// A folder that is itself a link is not entered.
 EmptyResult emptyFolder(const QString &folder, bool toTrash);
-/// What the user's Trash at `path` (as isUserTrash takes it) holds now; a Trash that does not
-/// exist holds nothing.
+/// What the user's Trash at `path` (as isUserTrash takes it) holds now; a Trash (or a folder of
+/// it) that does not exist holds nothing, one that cannot be read is a `listError`.
 TrashContents trashContents(const QString &path);
 /// Empties the user's Trash for good: exactly what `held` lists (what it holds now when not
-/// given), so that what was put there since, even under a name that was freed, stays. On Linux
-/// the trashed files and their info records go together: a record stays as long as its file does.
+/// given), so that what was put there since, even under a name that was freed, stays. An entry
+/// listed that cannot be told to be the same one is left and counted, never taken on a guess.
+/// On Linux the trashed files and their info records go together: a file goes only with the
+/// record listed with it (or none, when none was and none is), and the record only once nothing
+/// of its file is left.
 EmptyResult emptyUserTrash(const QString &path, const TrashContents *held = nullptr);
 
 /// Names in `folder`, hidden ones included, unsorted; nothing (and `error` set) when it cannot

@@ -1,6 +1,7 @@
 #include "GitFixture.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "TestMount.h"
 
 #include "app/AppState.h"
 #include "engine/Cleaner.h"
@@ -25,6 +26,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr qint64 MiB = 1048576;
+
+// The mounts the tests make stay in this program. Before main, while no other thread runs.
+[[maybe_unused]] const bool s_ownMounts = TestMount::enterOwnNamespace();
 
 // Three developer caches above the 20 MiB threshold: two safe (selected), one to review.
 QStringList devHome()
@@ -114,6 +118,9 @@ private slots:
     void cleanUpKeepsWhatItMovesToTheTrash();
     void trashFilledByACleanUpIsNotOfferedToEmpty();
     void trashFilledWhileUnlistedComesBackUnselected();
+    void trashEmptiedInPart_data();
+    void trashEmptiedInPart();
+    void worktreeHoldingAMountIsRefused();
     void scansAndCleanupsExcludeEachOther();
     void derivedFigures();
 };
@@ -750,6 +757,110 @@ void AppStateTest::trashFilledWhileUnlistedComesBackUnselected()
     scanAndWait(state);
     const CleanItem *listed = itemAt(state, u"system"_s, trash);
     QVERIFY(listed && !listed->selected);
+}
+
+void AppStateTest::trashEmptiedInPart_data()
+{
+    QTest::addColumn<bool>("unreadable");   // its files folder a link: it cannot be listed
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<qint64>("freed");      // at least
+    QTest::newRow("one entry stays") << false << u"Trash: 1 item tak dapat dipadam"_s << 2 * MiB;
+    QTest::newRow("its files cannot be listed") << true << u"Trash: Not a directory"_s << qint64(0);
+}
+
+// Emptying the Trash that fails part of the way says so, keeps the Trash listed, and counts (and
+// records) the bytes that did go; a Trash that cannot be read is an error, never "emptied, 0 bytes".
+void AppStateTest::trashEmptiedInPart()
+{
+    QFETCH(bool, unreadable);
+    QFETCH(QString, error);
+    QFETCH(qint64, freed);
+    TempHome home;
+    const QString trash = Removal::userTrash(), inHome = trash.mid(home.path().size() + 1);
+    home.allocate(inHome + u"/files/big"_s, 2 * MiB);
+    home.write(inHome + u"/info/big.trashinfo"_s, "[Trash Info]\n");
+    home.allocate(inHome + u"/files/stuck/x"_s, MiB);
+    home.write(inHome + u"/info/stuck.trashinfo"_s, "[Trash Info]\n");
+    if (unreadable) {
+        QVERIFY(QFile::rename(trash + u"/files"_s, home(u"elsewhere"_s)));
+        QVERIFY(QFile::link(home(u"elsewhere"_s), trash + u"/files"_s));
+    }
+    Removal::setFailHook([](const QString &path) -> std::optional<QString> {
+        if (QFileInfo(path).fileName() == u"x"_s)
+            return u"Operation not permitted"_s;
+        return std::nullopt;
+    });
+    CleanItem listed;
+    listed.name = u"Trash"_s;
+    listed.path = trash;
+    listed.size = 3 * MiB;
+    listed.safety = Safety::Safe;
+    listed.selected = true;
+    listed.action = CleanAction::deleteContents();
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    snap.items.insert(u"system"_s, {listed});
+    snap.save();
+
+    AppState state;
+    state.start();
+    QVERIFY(itemAt(state, u"system"_s, trash));
+    cleanAndWait(state, u"system"_s, false);
+    QCOMPARE(state.errors(), QStringList{error});
+    QVERIFY(itemAt(state, u"system"_s, trash));
+    QVERIFY(*state.lastFreed() >= freed && *state.lastFreed() < freed + 64 * 1024);
+    const QList<HistoryEntry> history = History::all();
+    if (freed == 0) {
+        QVERIFY(history.isEmpty());
+        return;
+    }
+    QCOMPARE(history.size(), 1);
+    QCOMPARE(history.first().freed, *state.lastFreed());
+    QCOMPARE(history.first().items->size(), 1);
+    QCOMPARE(history.first().items->first().name, u"Trash"_s);
+    QCOMPARE(history.first().items->first().size, *state.lastFreed());
+    QVERIFY(QFileInfo::exists(trash + u"/files/stuck/x"_s));
+    QVERIFY(QFileInfo::exists(trash + u"/info/stuck.trashinfo"_s));
+}
+
+// A worktree with a file system mounted in its ignored folder: the clean-up says why it stopped,
+// the mounted files stay, and the worktree is no longer selected.
+void AppStateTest::worktreeHoldingAMountIsRefused()
+{
+    QTemporaryDir outside;
+    QVERIFY(QDir().mkpath(outside.path() + u"/sets"_s));
+    QFile set(outside.path() + u"/sets/train.csv"_s);
+    QVERIFY(set.open(QIODevice::WriteOnly) && set.write("precious") == 8);
+    set.close();
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"proj"_s);
+    home.write(u"proj/.gitignore"_s, "data/\n");
+    git.commit(u"proj"_s, u".gitignore"_s);
+    git(u"proj"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, home(u"wt"_s)});
+    QVERIFY(git.ok());
+    QVERIFY(QDir().mkpath(home(u"wt/data/sets"_s)));
+    const TestMount mount(home(u"wt/data/sets"_s), outside.path() + u"/sets"_s);
+    if (mount.unavailable())
+        QSKIP(qPrintable(*mount.unavailable()));
+
+    AppState state;
+    state.start();
+    scanAndWait(state);
+    const CleanItem *listed = itemAt(state, u"worktree"_s, home(u"wt"_s));
+    QVERIFY(listed);
+    QCOMPARE(listed->safety, Safety::Safe);
+    state.toggle(u"worktree"_s, listed->id);
+    state.requestClean(u"worktree"_s);
+    state.confirmClean(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!state.cleaning(), 30000);
+
+    QCOMPARE(state.errors(), QStringList{u"wt: sistem fail lain dipasang di "_s
+                                         + QFileInfo(home(u"wt/data/sets"_s)).canonicalFilePath() + u", tiada apa disentuh"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(state.category(u"worktree"_s)->selectedItems().size(), 0, 30000);
+    QVERIFY(itemAt(state, u"worktree"_s, home(u"wt"_s)));
+    QVERIFY(QFileInfo::exists(outside.path() + u"/sets/train.csv"_s));
+    QVERIFY(QFileInfo::exists(home(u"wt/data/sets/train.csv"_s)));
 }
 
 void AppStateTest::scansAndCleanupsExcludeEachOther()

@@ -1,29 +1,43 @@
 #include "GitFixture.h"
 #include "TempHome.h"
 #include "TestMain.h"
+#include "TestMount.h"
 #include "UnsureWorktree.h"
 
 #include "engine/AppSupport.h"
 #include "engine/Cleaner.h"
 #include "engine/Exclusions.h"
+#include "engine/Git.h"
 #include "engine/Paths.h"
 #include "engine/Removal.h"
+#include "engine/RemovalNotice.h"
 #include "engine/Shell.h"
 #include "engine/SizeCache.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <filesystem>
 #include <latch>
+#include <memory>
 #include <thread>
+
+#include <sys/stat.h>
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The mounts the tests make stay in this program. Before main, while no other thread runs.
+[[maybe_unused]] const bool s_ownMounts = TestMount::enterOwnNamespace();
 
 /// Exists, also as a broken link.
 bool present(const QString &path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
@@ -115,6 +129,19 @@ private slots:
     void oneRemovalOfAWorktreeAtATime();
     void refusedWhereGitCannotTell_data();
     void refusedWhereGitCannotTell();
+    void refusesWhatHoldsAMount_data();
+    void refusesWhatHoldsAMount();
+    void refusedWhenMountsCannotBeRead();
+    void refusesAWorktreeHoldingAMount_data();
+    void refusesAWorktreeHoldingAMount();
+    void leavesAMountMadeWhileRemoving_data();
+    void leavesAMountMadeWhileRemoving();
+    void emptiesTrashEntriesChangedSinceListed_data();
+    void emptiesTrashEntriesChangedSinceListed();
+    void saysWhatItLeavesInTheTrash_data();
+    void saysWhatItLeavesInTheTrash();
+    void trashThatCannotBeRead_data();
+    void trashThatCannotBeRead();
 };
 
 void CleanerTest::actions_data()
@@ -800,6 +827,407 @@ void CleanerTest::refusedWhereGitCannotTell()
     QCOMPARE(outcome.message, u"wt: "_s + QString(reason).replace(u"{wt}"_s, home(u"wt"_s)));
     QVERIFY(checksum(home.path()) == before);
     QCOMPARE(git(u"wt"_s, {u"rev-parse"_s, u"HEAD"_s}), head);
+}
+
+namespace {
+/// "precious" files outside the home, to be mounted into it: a folder "data" and a file
+/// "settings.ini".
+void fillOutside(const QString &outside)
+{
+    QVERIFY(QDir().mkpath(outside + u"/data/deep"_s));
+    for (const QString &name : {u"data/deep/set.csv"_s, u"data/readme"_s, u"settings.ini"_s}) {
+        QFile f(outside + u'/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("precious") == 8);
+    }
+}
+
+QString mountMessage(const QString &name, const QString &point)
+{
+    return name + u": sistem fail lain dipasang di "_s + QFileInfo(point).canonicalFilePath() + u", tiada apa disentuh"_s;
+}
+}
+
+void CleanerTest::refusesWhatHoldsAMount_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");          // the item's, relative to home
+    QTest::addColumn<QStringList>("list");      // TrashList paths, relative to home
+    QTest::addColumn<bool>("toTrash");
+    QTest::addColumn<QString>("mountAt");       // relative to home; a folder ends with "/", else a file
+    QTest::addColumn<bool>("refused");          // else removed: the item's path is gone
+
+    const QStringList box{u"Downloads/box/a"_s, u"Downloads/box/mnt/"_s};
+    const int del = CleanAction::Delete;
+    QTest::newRow("delete a folder holding a mount")
+        << box << del << u"Downloads/box"_s << QStringList{} << false << u"Downloads/box/mnt/"_s << true;
+    QTest::newRow("delete it to the Trash")
+        << box << del << u"Downloads/box"_s << QStringList{} << true << u"Downloads/box/mnt/"_s << true;
+    QTest::newRow("delete a folder that is a mount point")
+        << box << del << u"Downloads/box/mnt"_s << QStringList{} << false << u"Downloads/box/mnt/"_s << true;
+    QTest::newRow("a mount point named with a blank")
+        << QStringList{u"Downloads/box/my data/"_s} << del << u"Downloads/box"_s << QStringList{} << false
+        << u"Downloads/box/my data/"_s << true;
+    QTest::newRow("the emulator's settings file is mounted")
+        << QStringList{u"a/Pixel.avd/config.ini"_s, u"a/Pixel.ini"_s} << del << u"a/Pixel.avd"_s << QStringList{}
+        << false << u"a/Pixel.ini"_s << true;
+    QTest::newRow("reached through a linked folder")
+        << QStringList{u"real/box/mnt/"_s, u"lnk -> real"_s} << del << u"lnk/box"_s << QStringList{} << false
+        << u"real/box/mnt/"_s << true;
+    QTest::newRow("empty a folder holding a mount deep inside")
+        << QStringList{u"Library/Logs/a.log"_s, u"Library/Logs/app/data/"_s} << int(CleanAction::DeleteContents)
+        << u"Library/Logs"_s << QStringList{} << false << u"Library/Logs/app/data/"_s << true;
+    QTest::newRow("empty it to the Trash")
+        << QStringList{u"Library/Logs/a.log"_s, u"Library/Logs/app/data/"_s} << int(CleanAction::DeleteContents)
+        << u"Library/Logs"_s << QStringList{} << true << u"Library/Logs/app/data/"_s << true;
+    QTest::newRow("move to the Trash") << box << int(CleanAction::Trash) << u"Downloads/box"_s << QStringList{}
+                                       << false << u"Downloads/box/mnt/"_s << true;
+    QTest::newRow("a list of which one holds a mount")
+        << QStringList{u"Downloads/a.zip"_s, u"Downloads/box/mnt/"_s} << int(CleanAction::TrashList) << u"Downloads"_s
+        << QStringList{u"Downloads/a.zip"_s, u"Downloads/box"_s} << false << u"Downloads/box/mnt/"_s << true;
+    QTest::newRow("the user's Trash holding an entry with a mount")
+        << QStringList{u".local/share/Trash/files/old"_s, u".local/share/Trash/info/old.trashinfo"_s,
+                       u".local/share/Trash/files/box/mnt/"_s, u".local/share/Trash/info/box.trashinfo"_s}
+        << int(CleanAction::DeleteContents) << u".local/share/Trash"_s << QStringList{} << true
+        << u".local/share/Trash/files/box/mnt/"_s << true;
+    // A record whose file is gone goes too, and this one is a mount point.
+    QTest::newRow("the Trash named by its files folder, a mount among its records")
+        << QStringList{u".local/share/Trash/files/old"_s, u".local/share/Trash/info/old.trashinfo"_s,
+                       u".local/share/Trash/info/gone.trashinfo/"_s}
+        << int(CleanAction::DeleteContents) << u".local/share/Trash/files"_s << QStringList{} << false
+        << u".local/share/Trash/info/gone.trashinfo/"_s << true;
+
+    QTest::newRow("a folder beside a mount is deleted")
+        << QStringList{u"Downloads/box/a"_s, u"Downloads/other/mnt/"_s} << del << u"Downloads/box"_s << QStringList{}
+        << false << u"Downloads/other/mnt/"_s << false;
+    QTest::newRow("a link to a folder holding a mount is removed itself")
+        << QStringList{u"real/box/mnt/"_s, u"l -> real/box"_s} << del << u"l"_s << QStringList{} << false
+        << u"real/box/mnt/"_s << false;
+}
+
+// A folder mounted inside an item (a bind mount, a network or disk-image mount) is never emptied
+// with it: the item is refused whole before anything is touched, and the line names the mount.
+void CleanerTest::refusesWhatHoldsAMount()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(QStringList, list);
+    QFETCH(bool, toTrash);
+    QFETCH(QString, mountAt);
+    QFETCH(bool, refused);
+
+    QTemporaryDir outer;
+    fillOutside(outer.path());
+    TempHome home(tree);
+    const bool folder = mountAt.endsWith(u'/');
+    if (folder)
+        mountAt.chop(1);
+    const TestMount mount(home(mountAt), outer.path() + (folder ? u"/data"_s : u"/settings.ini"_s));
+    if (mount.unavailable())
+        QSKIP(qPrintable(*mount.unavailable()));
+    const QByteArray outsideBefore = checksum(outer.path()), homeBefore = checksum(home.path());
+
+    CleanAction action;
+    action.kind = CleanAction::Kind(kind);
+    for (const QString &p : list)
+        action.paths.append(home(p));
+    QSignalSpy refusals(&RemovalNotice::shared(), &RemovalNotice::refused);
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Item"_s, home(path), action), toTrash);
+
+    QVERIFY(checksum(outer.path()) == outsideBefore);
+    if (!refused) {
+        QCOMPARE(outcome.message, QString());
+        QCOMPARE(outcome.kind, Cleaner::Outcome::Done);
+        QVERIFY(!present(home(path)));
+        QVERIFY(QFileInfo::exists(home(mountAt) + u"/deep/set.csv"_s));
+        return;
+    }
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+    QCOMPARE(outcome.message, mountMessage(u"Item"_s, home(mountAt)));
+    QVERIFY(checksum(home.path()) == homeBefore);
+    QCOMPARE(refusals.size(), 1);
+    QCOMPARE(refusals.first().first().toString(), home(path));
+}
+
+// Not knowing what is mounted is no answer that nothing is: a removal is refused, untouched.
+void CleanerTest::refusedWhenMountsCannotBeRead()
+{
+    TempHome home({u"box/a"_s});
+    {
+        const TestMount noProc(u"/proc"_s, QString(), "tmpfs");   // the table lives there
+        if (noProc.unavailable())
+            QSKIP(qPrintable(*noProc.unavailable()));
+        const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Item"_s, home(u"box"_s), CleanAction::del()), false);
+        QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+        QCOMPARE(outcome.message, u"Item: jadual sistem fail yang dipasang tak dapat dibaca, tiada apa disentuh"_s);
+    }
+    QVERIFY(QFileInfo::exists(home(u"box/a"_s)));
+}
+
+void CleanerTest::refusesAWorktreeHoldingAMount_data()
+{
+    QTest::addColumn<bool>("mounted");
+    QTest::newRow("a mount inside its ignored folder: refused") << true;
+    QTest::newRow("without a mount: removed") << false;
+}
+
+// git removes a clean worktree with its ignored files, and a file system mounted among them
+// would be emptied too: refused before git runs, so the worktree stays listed.
+void CleanerTest::refusesAWorktreeHoldingAMount()
+{
+    QFETCH(bool, mounted);
+    QTemporaryDir outer;
+    fillOutside(outer.path());
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"repo"_s);
+    home.write(u"repo/.gitignore"_s, "data/\n");
+    git.commit(u"repo"_s, u".gitignore"_s);
+    git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, home(u"wt"_s)});
+    home.make({u"wt/data/local.csv"_s, u"wt/data/sets/"_s});
+    QVERIFY(git.ok());
+    std::optional<TestMount> mount;
+    if (mounted) {
+        mount.emplace(home(u"wt/data/sets"_s), outer.path() + u"/data"_s);
+        if (mount->unavailable())
+            QSKIP(qPrintable(*mount->unavailable()));
+    }
+    const QByteArray outsideBefore = checksum(outer.path());
+    AppSupport::dir();
+    const QByteArray homeBefore = checksum(home.path());
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"wt"_s, home(u"wt"_s), CleanAction::worktree(home(u"repo"_s))), false);
+    QVERIFY(checksum(outer.path()) == outsideBefore);
+    if (!mounted) {
+        QCOMPARE(outcome.kind, Cleaner::Outcome::Done);
+        QVERIFY(!present(home(u"wt"_s)));
+        return;
+    }
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+    QCOMPARE(outcome.message, mountMessage(u"wt"_s, home(u"wt/data/sets"_s)));
+    QVERIFY(checksum(home.path()) == homeBefore);
+    QCOMPARE(Git::linkedWorktrees(home(u"repo"_s)), QStringList{home(u"wt"_s)});
+}
+
+void CleanerTest::leavesAMountMadeWhileRemoving_data()
+{
+    QTest::addColumn<bool>("bind");   // else a file system of its own, on a device of its own
+    QTest::newRow("a new file system") << false;
+    QTest::newRow("a bind mount, on the same device") << true;
+}
+
+// A mount made after the item was checked, while its folder is being removed: the walk does not
+// enter it, leaves it whole and says so.
+void CleanerTest::leavesAMountMadeWhileRemoving()
+{
+    QFETCH(bool, bind);
+    QTemporaryDir outer;
+    fillOutside(outer.path());
+    TempHome home({u"box/a"_s, u"box/sub/b"_s});
+    std::unique_ptr<TestMount> mount;
+    const QString sub = home(u"box/sub"_s);
+    Removal::setFailHook([&](const QString &p) -> std::optional<QString> {
+        if (p == home(u"box"_s) && !mount) {
+            mount = std::make_unique<TestMount>(sub, bind ? outer.path() + u"/data"_s : QString(), "tmpfs");
+            if (!mount->unavailable() && !bind)
+                QFile(sub + u"/kept"_s).open(QIODevice::WriteOnly);
+        }
+        return std::nullopt;
+    });
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Item"_s, home(u"box"_s), CleanAction::del()), false);
+    Removal::setFailHook({});
+    QVERIFY(mount);
+    if (mount->unavailable())
+        QSKIP(qPrintable(*mount->unavailable()));
+
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+    QCOMPARE(outcome.message, u"Item: sistem fail lain dipasang di "_s + sub + u", dibiarkan"_s);
+    QVERIFY(!present(home(u"box/a"_s)));
+    QVERIFY(QFileInfo::exists(sub + (bind ? u"/deep/set.csv"_s : u"/kept"_s)));
+    if (bind)
+        QVERIFY(QFileInfo::exists(outer.path() + u"/data/deep/set.csv"_s));
+}
+
+namespace {
+/// The user's Trash relative to `home`.
+QString trashIn(const TempHome &home) { return Removal::userTrash().mid(home.path().size() + 1); }
+
+/// The freedesktop Trash of `home` filled by hand, each entry of `entries` ("name" a file of 64
+/// KiB, "name/" a folder holding such a file "name/x") with its record.
+void fillTrash(const TempHome &home, const QStringList &entries)
+{
+    const QString trash = trashIn(home);
+    for (QString entry : entries) {
+        const bool folder = entry.endsWith(u'/');
+        if (folder)
+            entry.chop(1);
+        home.allocate(trash + u"/files/"_s + entry + (folder ? u"/x"_s : QString()), 65536);
+        home.write(trash + u"/info/"_s + entry + u".trashinfo"_s, "[Trash Info]\nPath=/x\n");
+    }
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+}
+
+void CleanerTest::emptiesTrashEntriesChangedSinceListed_data()
+{
+    QTest::addColumn<bool>("freedesktop");   // else ~/.Trash, which keeps its entries in itself
+    QTest::newRow("freedesktop Trash") << true;
+    QTest::newRow("~/.Trash") << false;
+}
+
+// What is done to an entry after the Trash was listed (a mode changed, an indexer's extended
+// attribute, a new file in a trashed folder) leaves it the same entry: it is emptied as listed.
+void CleanerTest::emptiesTrashEntriesChangedSinceListed()
+{
+    QFETCH(bool, freedesktop);
+    TempHome home;
+    const QString trash = freedesktop ? Removal::userTrash() : home(u".Trash"_s);
+    const QString files = freedesktop ? trash + u"/files"_s : trash;
+    fillTrash(home, {u"moded"_s, u"marked"_s, u"grown/"_s});
+    if (!freedesktop)
+        QVERIFY(QFile::rename(Removal::userTrash() + u"/files"_s, trash));
+    const Removal::TrashContents held = Removal::trashContents(trash);
+    QCOMPARE(held.files.size(), 3);
+
+    QVERIFY(QFile::setPermissions(files + u"/moded"_s, QFileDevice::ReadOwner));
+    if (freedesktop)
+        QVERIFY(QFile::setPermissions(trash + u"/info/moded.trashinfo"_s, QFileDevice::ReadOwner));
+#ifdef Q_OS_LINUX
+    QCOMPARE(::lsetxattr(QFile::encodeName(files + u"/marked"_s).constData(), "user.indexed", "1", 1, 0), 0);
+#endif
+    QFile grown(files + u"/grown/new"_s);
+    QVERIFY(grown.open(QIODevice::WriteOnly) && grown.write("new") == 3);
+    grown.close();
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Trash"_s, trash, CleanAction::deleteContents()), true, &held);
+    QCOMPARE(outcome.message, QString());
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Done);
+    QCOMPARE(entriesOf(files), QStringList());
+    if (freedesktop)
+        QCOMPARE(entriesOf(trash + u"/info"_s), QStringList());
+    QVERIFY(outcome.freed && *outcome.freed >= 3 * 65536);
+}
+
+void CleanerTest::saysWhatItLeavesInTheTrash_data()
+{
+    QTest::addColumn<QString>("change");        // what happens after the listing
+    QTest::addColumn<bool>("noBirthTimes");     // the Trash on a file system that keeps none
+    QTest::addColumn<QStringList>("failing");   // file names whose removal fails
+    QTest::addColumn<QStringList>("files");     // left in the Trash
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("lines");     // of the message
+
+    const QString unsure = u"Trash: 1 item tak dapat dipastikan sama dengan yang disenaraikan, dibiarkan dalam Trash"_s;
+    const QString failed = u"Trash: 1 item tak dapat dipadam"_s;
+    QTest::newRow("a file's record replaced since") << u"replace record"_s << false << QStringList{}
+                                                    << QStringList{u"a"_s} << QStringList{u"a.trashinfo"_s}
+                                                    << QStringList{unsure};
+    QTest::newRow("no birth times, changed since") << u"chmod"_s << true << QStringList{} << QStringList{u"a"_s}
+                                                   << QStringList{u"a.trashinfo"_s} << QStringList{unsure};
+    QTest::newRow("no birth times, untouched") << QString() << true << QStringList{} << QStringList{}
+                                               << QStringList{} << QStringList{};
+    QTest::newRow("a file that stays in part keeps its record")
+        << QString() << false << QStringList{u"x"_s} << QStringList{u"a"_s} << QStringList{u"a.trashinfo"_s}
+        << QStringList{failed};
+    QTest::newRow("a record that cannot go is said")
+        << QString() << false << QStringList{u"a.trashinfo"_s} << QStringList{} << QStringList{u"a.trashinfo"_s}
+        << QStringList{failed};
+    QTest::newRow("both, a line each") << u"replace record"_s << false << QStringList{u"x"_s}
+                                       << QStringList{u"a"_s, u"c"_s} << QStringList{u"a.trashinfo"_s, u"c.trashinfo"_s}
+                                       << QStringList{failed, unsure};
+}
+
+// Whatever listed is left is said, with the reason, and a trashed file never goes without its
+// record or with another's; what did go is counted all the same.
+void CleanerTest::saysWhatItLeavesInTheTrash()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, noBirthTimes);
+    QFETCH(QStringList, failing);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, lines);
+
+    TempHome home;
+    std::optional<TestMount> ramfs;
+    if (noBirthTimes) {
+        const QString data = QFileInfo(Removal::userTrash()).path();
+        QVERIFY(QDir().mkpath(data));
+        ramfs.emplace(data, QString(), "ramfs");
+        if (ramfs->unavailable())
+            QSKIP(qPrintable(*ramfs->unavailable()));
+    }
+    const QString trash = Removal::userTrash();
+    // "a" is the one changed, or that fails in part ("a/x"); "b" always goes; "c" fails, in the last row.
+    fillTrash(home, {u"a/"_s, u"b"_s});
+    if (failing.contains(u"x"_s) && change == u"replace record"_s) {
+        fillTrash(home, {u"c/"_s});
+        QVERIFY(QFile::rename(trash + u"/files/a/x"_s, trash + u"/files/a/y"_s));
+    }
+    const Removal::TrashContents held = Removal::trashContents(trash);
+    QVERIFY(!held.listError);
+    if (change == u"replace record"_s) {
+        home.write(trash.mid(home.path().size() + 1) + u"/info/a.trashinfo.new"_s, "[Trash Info]\nPath=/other\n");
+        QVERIFY(::rename(QFile::encodeName(trash + u"/info/a.trashinfo.new"_s).constData(),
+                         QFile::encodeName(trash + u"/info/a.trashinfo"_s).constData()) == 0);
+    } else if (change == u"chmod"_s) {
+        // Change times move by the clock's coarse ticks: change it until its time shows it.
+        const QByteArray a = QFile::encodeName(trash + u"/files/a"_s);
+        struct stat before, after;
+        QCOMPARE(::lstat(a.constData(), &before), 0);
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(::chmod(a.constData(), i % 2 ? 0500 : 0700) == 0);
+            QCOMPARE(::lstat(a.constData(), &after), 0);
+            if (after.st_ctim.tv_sec != before.st_ctim.tv_sec || after.st_ctim.tv_nsec != before.st_ctim.tv_nsec)
+                break;
+            QThread::msleep(2);
+        }
+        QVERIFY(after.st_ctim.tv_nsec != before.st_ctim.tv_nsec || after.st_ctim.tv_sec != before.st_ctim.tv_sec);
+    }
+    failNames(failing);
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Trash"_s, trash, CleanAction::deleteContents()), true, &held);
+    QCOMPARE(outcome.message.split(u'\n', Qt::SkipEmptyParts), lines);
+    QCOMPARE(outcome.kind, lines.isEmpty() ? Cleaner::Outcome::Done : Cleaner::Outcome::Failed);
+    QCOMPARE(entriesOf(trash + u"/files"_s), files);
+    QCOMPARE(entriesOf(trash + u"/info"_s), records);
+    QVERIFY(!present(trash + u"/files/b"_s));
+    if (!noBirthTimes)   // ramfs counts no blocks
+        QVERIFY(outcome.freed && *outcome.freed >= 65536);
+}
+
+void CleanerTest::trashThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("broken");   // a folder of the Trash, made a link to a folder elsewhere
+    QTest::newRow("its files folder") << u"files"_s;
+    QTest::newRow("its info folder") << u"info"_s;
+}
+
+// A Trash that cannot be read is no empty Trash: the emptying fails with a line and touches
+// nothing, also what it could read.
+void CleanerTest::trashThatCannotBeRead()
+{
+    QFETCH(QString, broken);
+    TempHome home;
+    fillTrash(home, {u"a"_s});
+    const QString trash = Removal::userTrash();
+    QVERIFY(QFile::rename(trash + u'/' + broken, home(u"elsewhere"_s)));
+    QVERIFY(QFile::link(home(u"elsewhere"_s), trash + u'/' + broken));
+    AppSupport::dir();
+    const QByteArray before = checksum(home.path());
+
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Trash"_s, trash, CleanAction::deleteContents()), true);
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+    QCOMPARE(outcome.message, u"Trash: Not a directory"_s);
+    QVERIFY(checksum(home.path()) == before);
+    QCOMPARE(Removal::trashContents(trash).listError, u"Not a directory"_s);
 }
 
 TIDRA_TEST_GUILESS_MAIN(CleanerTest)

@@ -58,6 +58,8 @@ private slots:
         row("captures reordered", u"app dalam ~/x. Branch kekal dalam repo."_s, u"app in ~/x. The branch stays in the repo."_s);
         row("three captures", u"Scanning 2 daripada 8 kategori · 14 saat"_s, u"Scanning 2 of 8 categories · 14 s"_s);
         row("anchored at both ends", u"5 GB dibebaskan sepanjang masa"_s, u"5 GB freed all time"_s);
+        row("a mount named in a refusal", u"box: sistem fail lain dipasang di /home/u/box/my data, tiada apa disentuh"_s,
+            u"box: another file system is mounted at /home/u/box/my data; nothing was touched"_s);
         row("refused at removal, one commit", u"wt: 1 commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh"_s,
             u"wt: 1 commit of its detached HEAD is on no branch or remote; nothing was touched"_s);
         row("locked, with git's reason", u"wt: dikunci oleh git (on disk), tiada apa disentuh"_s,
@@ -133,6 +135,8 @@ private slots:
         const auto row = [](const char *name, const QString &ms, const QString &en) { QTest::newRow(name) << ms << en; };
 
         row("items not deleted", u"Trash: 1 item tak dapat dipadam"_s, u"Trash: 1 item could not be deleted"_s);
+        row("item left in the Trash", u"Trash: 1 item tak dapat dipastikan sama dengan yang disenaraikan, dibiarkan dalam Trash"_s,
+            u"Trash: 1 item could not be confirmed as the one listed; it was left in the Trash"_s);
         row("files not moved", u"Backups: sandaran lama: 1 fail tak dapat dialih"_s, u"Backups: old backups: 1 file could not be moved"_s);
         row("one action, one item", u"1 tindakan · 1 item"_s, u"1 action · 1 item"_s);
         row("one action, items", u"1 tindakan · 4 item"_s, u"1 action · 4 items"_s);
