@@ -159,6 +159,9 @@ const LangPair s_pairs[] = {
     {u"dah merge", u"merged"},
     {u"Tiada yang dah merge", u"Nothing merged"},
     {u"Buang {1} yang dah merge", u"Remove {1} merged"},
+    // Merged worktrees are listed, but git has locked them or they are marked never to be touched.
+    {u"1 dah merge, tak boleh dibuang", u"1 merged, cannot be removed"},
+    {u"{1} dah merge, tak boleh dibuang", u"{1} merged, none can be removed"},
     {u"Build dan release", u"Builds and releases"},
     {u"Versi dan nombor build setiap app, status CI dan senarai semak sebelum submit.", u"Version and build number of every app, CI status and a checklist before submitting."},
     {u"{1} app", u"{1} apps"},
