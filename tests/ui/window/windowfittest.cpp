@@ -553,6 +553,13 @@ void WindowFitTest::afterMixedCleanUp()
         if (QTest::currentTestFailed())
             return;
     }
+    // The history's entry: what was freed as its figure, what went to the Trash beside its count.
+    f.select(Selection{Selection::History, {}});
+    for (const QSize size : kSizes) {
+        f.show(size);
+        render(f.window.get(), shotName(u"history-mixed"_s, lang, size));
+        checkFits(f.window->page(), u"history"_s);
+    }
 }
 
 void WindowFitTest::scanPillAndCleaningOverlay()
