@@ -41,10 +41,24 @@ bool exists(const QString &path)
 // to look smooth, seldom enough that thousands of small items are not slowed down by redraws.
 constexpr int s_cleanTickMs = 50;
 
-void recordClean(qint64 freed, qint64 count, bool toTrash, const QList<HistoryItem> &items)
+// What a clean-up removed, split by where it went.
+struct Removed {
+    qint64 freed = 0;     // gone from the disk
+    qint64 trashed = 0;   // moved to the Trash
+    qint64 count = 0;
+    qint64 toTrash = 0;   // of `count`, the items moved to the Trash
+};
+
+void recordClean(const Removed &removed, const QList<HistoryItem> &items)
 {
-    if (count >= 1)
-        History::record(freed, count, toTrash ? u"Cleaner (ke Trash)"_s : u"Cleaner"_s, items);
+    if (removed.count < 1)
+        return;
+    // The note says where things went, not which way the switch stood: the Trash is emptied and
+    // worktrees go through git whatever it says, and each item's label tells its own way.
+    const QString note = removed.toTrash == 0          ? u"Cleaner"_s
+                       : removed.toTrash == removed.count ? u"Cleaner (ke Trash)"_s
+                                                          : u"Cleaner (sebahagian ke Trash)"_s;
+    History::record(removed.freed, removed.count, note, items, removed.trashed);
 }
 
 }
@@ -75,10 +89,21 @@ struct AppState::CleanRun {
 
     // GUI thread only.
     qsizetype taken = 0;   // outcomes published so far
-    qint64 freed = 0;
-    qint64 count = 0;
+    Removed removed;
     QList<HistoryItem> items;
     QHash<QString, QSet<QUuid>> cleaned;   // by category id
+
+    /// Counts `bytes` of `item` as moved to the Trash or gone for good, by how the item goes.
+    void tally(const CleanItem &item, qint64 bytes)
+    {
+        if (Cleaner::movesToTrash(item, toTrash)) {
+            removed.trashed = Saturating::addBytes(removed.trashed, bytes);
+            removed.toTrash += 1;
+        } else {
+            removed.freed = Saturating::addBytes(removed.freed, bytes);
+        }
+        removed.count += 1;
+    }
 };
 
 std::optional<DiskFigures> AppState::homeVolume()
@@ -129,7 +154,7 @@ AppState::~AppState()
         const QSignalBlocker quiet(this);
         const std::shared_ptr<CleanRun> run = takeFinishedRun();
         saveCache();
-        recordClean(run->freed, run->count, run->toTrash, run->items);
+        recordClean(run->removed, run->items);
     }
 }
 
@@ -282,6 +307,7 @@ void AppState::scan(bool background, std::function<void(qint64)> completion)
     emit scanningChanged();
     if (!background && m_lastFreed) {
         m_lastFreed.reset();
+        m_lastTrashed.reset();
         emit cleanResultChanged();
     }
     if (!m_hasScanned)
@@ -667,8 +693,7 @@ void AppState::publishClean(bool finished)
         }
         // The Trash counts what it held when it was emptied, not when it was measured.
         const qint64 size = outcome.freed.value_or(item.size);
-        run.freed = Saturating::addBytes(run.freed, size);
-        run.count += 1;
+        run.tally(item, size);
         run.items.append({item.name, run.titles.value(categoryId, categoryId), actionLabel(item, run.toTrash), size});
         run.cleaned[categoryId].insert(item.id);
     }
@@ -744,12 +769,12 @@ void AppState::finishClean()
         return;
     const std::shared_ptr<CleanRun> run = takeFinishedRun();
     m_cleaning = false;
-    m_lastFreed = run->freed;
-    m_lastWasTrash = run->toTrash;
+    m_lastFreed = run->removed.freed;
+    m_lastTrashed = run->removed.toTrash > 0 ? std::optional(run->removed.trashed) : std::nullopt;
     refreshDisk();
     m_showErrors = !m_errors.isEmpty() || !m_gone.isEmpty();
     saveCache();
-    recordClean(run->freed, run->count, run->toTrash, run->items);
+    recordClean(run->removed, run->items);
     // Observers hear of the end only once the history holds it.
     emit cleaningChanged();
     emit cleanResultChanged();

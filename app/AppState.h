@@ -65,8 +65,13 @@ public:
     bool cleaning() const { return m_cleaning; }
     double cleanProgress() const { return m_cleanProgress; }
     QString cleanLabel() const { return m_cleanLabel; }
+    /// Bytes the last clean-up removed from the disk for good; set once one has ended, until a
+    /// user's scan. What it moved to the Trash is not among them.
     std::optional<qint64> lastFreed() const { return m_lastFreed; }
-    bool lastWasTrash() const { return m_lastWasTrash; }
+    /// Bytes the last clean-up moved to the Trash; set only when it moved anything there.
+    std::optional<qint64> lastTrashed() const { return m_lastTrashed; }
+    /// Whether the last clean-up moved anything to the Trash (whichever way the switch stood).
+    bool lastWasTrash() const { return m_lastTrashed.has_value(); }
     const QStringList &errors() const { return m_errors; }
     /// Items of the latest clean-up whose path was already gone when it reached them, one
     /// "name: sudah tiada" text each: they left their lists, and are no failure.
@@ -124,7 +129,7 @@ signals:
     void scanResultChanged();                 // hasScanned, lastScan
     void cleaningChanged();
     void cleanProgressChanged();              // cleanProgress, cleanLabel
-    void cleanResultChanged();                // lastFreed, lastWasTrash
+    void cleanResultChanged();                // lastFreed, lastTrashed
     void errorsChanged();                     // errors, gone, showErrors
     void pendingChanged();
     void diskChanged();
@@ -164,7 +169,7 @@ private:
     double m_cleanProgress = 0;
     QString m_cleanLabel;
     std::optional<qint64> m_lastFreed;
-    bool m_lastWasTrash = false;
+    std::optional<qint64> m_lastTrashed;
     QStringList m_errors;
     QStringList m_gone;
     bool m_excluding = false;   // exclude() is adding a path

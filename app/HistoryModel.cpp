@@ -281,7 +281,11 @@ QString HistoryModel::dayCounts(const DaySummary &day)
 
 QString HistoryModel::entryCount(const HistoryEntry &entry)
 {
-    return QString::number(entry.count) + u" item"_s;
+    const QString count = QString::number(entry.count) + u" item"_s;
+    // The entry's figure is what left the disk; what only went to the Trash is said beside it.
+    if (entry.trashed > 0)
+        return count + u" · "_s + formatBytes(entry.trashed) + u" ke Trash"_s;
+    return count;
 }
 
 QString HistoryModel::entryTime(const HistoryEntry &entry)

@@ -119,7 +119,7 @@ public:
     static QList<HistoryEntry> panelEntries(const DaySummary &day);
     /// "<n> tindakan · <m> item".
     static QString dayCounts(const DaySummary &day);
-    /// "<n> item".
+    /// "<n> item", and "· <bytes> ke Trash" when the entry moved anything to the Trash.
     static QString entryCount(const HistoryEntry &entry);
     /// The entry's time, "HH:mm" in the local time zone.
     static QString entryTime(const HistoryEntry &entry);

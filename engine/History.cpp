@@ -86,6 +86,13 @@ std::optional<HistoryEntry> entryFromJson(const QJsonValue &v)
         return std::nullopt;
 
     HistoryEntry entry{*id, *date, *freed, *count, note.toString(), std::nullopt};
+    // Written only when something went to the Trash; older versions never wrote it.
+    if (const QJsonValue trashed = o.value(u"trashed"_s); !trashed.isUndefined()) {
+        const std::optional<qint64> bytes = integer(trashed);
+        if (!bytes)
+            return std::nullopt;
+        entry.trashed = *bytes;
+    }
     const QJsonValue items = o.value(u"items"_s);
     if (items.isUndefined())
         return entry;
@@ -111,6 +118,8 @@ QJsonObject entryToJson(const HistoryEntry &e)
         {u"count"_s, e.count},
         {u"note"_s, e.note},
     };
+    if (e.trashed > 0)
+        o.insert(u"trashed"_s, e.trashed);
     if (e.items) {
         QJsonArray items;
         for (const HistoryItem &i : *e.items)
@@ -152,7 +161,8 @@ std::optional<QList<HistoryEntry>> fromJson(const QJsonDocument &doc)
     return entries;
 }
 
-void record(qint64 freed, qint64 count, const QString &note, const std::optional<QList<HistoryItem>> &items)
+void record(qint64 freed, qint64 count, const QString &note, const std::optional<QList<HistoryItem>> &items,
+            qint64 trashed)
 {
     if (count < 1)
         return;
@@ -166,7 +176,7 @@ void record(qint64 freed, qint64 count, const QString &note, const std::optional
         else if (!Store::keepAside(path))
             return;   // losing this one entry is better than replacing the user's whole record
     }
-    const HistoryEntry added{QUuid::createUuid(), Clock::now().toUTC(), freed, count, note, items};
+    const HistoryEntry added{QUuid::createUuid(), Clock::now().toUTC(), freed, count, note, items, std::max<qint64>(trashed, 0)};
     entries.append(added);
     Store::save(toJson(entries), name);
     locker.unlock();

@@ -24,10 +24,13 @@ struct HistoryItem {
 struct HistoryEntry {
     QUuid id = QUuid::createUuid();
     QDateTime date;
+    /// Bytes gone from the disk. Entries of older versions count what they moved to the Trash here too.
     qint64 freed = 0;
     qint64 count = 0;
     QString note;
     std::optional<QList<HistoryItem>> items;   // absent in records of older versions
+    /// Bytes moved to the Trash, which free nothing until it is emptied; 0 in older records.
+    qint64 trashed = 0;
 };
 
 /// The entries of one calendar day.
@@ -47,7 +50,8 @@ inline constexpr const char16_t *fileName = u"history.json";
 
 /// Appends one entry dated now, unless `count` is below 1. A file that exists but cannot be
 /// read or decoded is first kept aside under a new name, never overwritten.
-void record(qint64 freed, qint64 count, const QString &note, const std::optional<QList<HistoryItem>> &items);
+void record(qint64 freed, qint64 count, const QString &note, const std::optional<QList<HistoryItem>> &items,
+            qint64 trashed = 0);
 /// Called with every entry `record` appended, on the appending thread, after the file is saved;
 /// an empty function removes it. The window's history keeps itself current through it.
 using Observer = std::function<void(const HistoryEntry &entry)>;

@@ -254,11 +254,13 @@ void HubState::remove(const QList<WorktreeInfo> &worktrees)
         if (!items.isEmpty())
             History::record(freed, items.size(), u"Worktree"_s, items);
 
-        QStringList lines = errors;
-        if (errors.isEmpty() && !items.isEmpty())
+        // What was removed comes first, then up to three lines of what was refused or already gone:
+        // a run that removed some and was refused the rest says both.
+        QStringList lines;
+        if (!items.isEmpty())
             lines << removedText(items.size(), detached);
-        lines << goneTexts;
-        QMetaObject::invokeMethod(this, [this, worktrees, removed = removed + gone, message = QStringList(lines.mid(0, 3)).join(u'\n')] {
+        lines << (errors + goneTexts).mid(0, 3);
+        QMetaObject::invokeMethod(this, [this, worktrees, removed = removed + gone, message = lines.join(u'\n')] {
             for (const WorktreeInfo &wt : worktrees)
                 m_removing.remove(wt.path);
             // A discovery may have replaced the list meanwhile: drop by path from what is current.

@@ -33,7 +33,8 @@ public:
     qint64 bootedSims() const { return m_bootedSims; }
     const QStringList &avds() const { return m_avds; }
     qint64 emulators() const { return m_emulators; }
-    /// Outcome of the last worktree removal, a Malay source text.
+    /// Outcome of the last worktree removal, a Malay source text: how many went, then up to three
+    /// lines of those refused or already gone.
     std::optional<QString> message() const { return m_message; }
     bool busy() const { return m_busy; }
     const QHash<QString, QList<bool>> &checklists() const { return m_checklists; }

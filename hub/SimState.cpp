@@ -32,12 +32,17 @@ Shell::Result simctlList(const QStringList &args)
     return Shell::probe(s_xcrun, QStringList{u"simctl"_s} + args, true, std::nullopt, 40);
 }
 
-/// What a failed run says: its own words, or a plain reason when it printed nothing.
+/// What a failed run says: its own words on one line, or a plain reason when it printed nothing.
+/// simctl spreads one failure over lines (what failed, then why); the message gives each failure
+/// a line of its own.
 QString failureText(const Shell::Result &result)
 {
-    const QString out = result.out.trimmed();
-    if (!out.isEmpty())
-        return out;
+    QStringList words;
+    for (const QString &line : result.out.split(u'\n'))
+        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
+            words.append(trimmed);
+    if (!words.isEmpty())
+        return words.join(u' ');
     if (result.status == -1)
         return SimState::toolMissingText();
     return u"xcrun simctl gagal (status "_s + QString::number(result.status) + u")."_s;

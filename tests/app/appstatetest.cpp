@@ -116,6 +116,8 @@ private slots:
     void cleanUpStopsAfterTheItemInProgress();
     void confirmedItemsSurviveARescan();
     void cleanUpKeepsWhatItMovesToTheTrash();
+    void figuresSayWhereThingsWent_data();
+    void figuresSayWhereThingsWent();
     void trashFilledByACleanUpIsNotOfferedToEmpty();
     void trashFilledWhileUnlistedComesBackUnselected();
     void trashEmptiedInPart_data();
@@ -455,7 +457,8 @@ void AppStateTest::cleanReportsErrors()
     QCOMPARE(state.errors().size(), 1);
     QVERIFY(state.errors().first().startsWith(u"b: "_s));
     QVERIFY(state.showErrors());
-    QCOMPARE(*state.lastFreed(), 200);
+    QCOMPARE(state.lastFreed(), std::optional<qint64>(0));
+    QCOMPARE(state.lastTrashed(), std::optional<qint64>(200));
     QVERIFY(state.lastWasTrash());
     QCOMPARE(state.category(u"home"_s)->items.size(), 1);
     QVERIFY(QFileInfo::exists(home(u"b"_s)));
@@ -572,7 +575,9 @@ void AppStateTest::cleanUpRedrawsEachCategoryOnce()
     }
     QCOMPARE(state.errors(), errors);
     QVERIFY(state.showErrors());
-    QCOMPARE(*state.lastFreed(), freed);
+    // Moved to the Trash: nothing is freed yet.
+    QCOMPARE(state.lastFreed(), std::optional<qint64>(0));
+    QCOMPARE(state.lastTrashed(), std::optional(freed));
     QStringList listed;
     for (const QString &id : {u"home"_s, u"downloads"_s})
         for (const CleanItem &item : state.category(id)->items)
@@ -581,7 +586,8 @@ void AppStateTest::cleanUpRedrawsEachCategoryOnce()
     const QList<HistoryEntry> history = History::all();
     QCOMPARE(history.size(), 1);
     QCOMPARE(history.first().count, recorded.size());
-    QCOMPARE(history.first().freed, freed);
+    QCOMPARE(history.first().freed, 0);
+    QCOMPARE(history.first().trashed, freed);
     QCOMPARE(*history.first().items, recorded);
     QStringList saved;
     for (const QString &id : {u"home"_s, u"downloads"_s})
@@ -701,6 +707,90 @@ void AppStateTest::cleanUpKeepsWhatItMovesToTheTrash()
     QVERIFY(!again->selected);
     QCOMPARE(again->size, Scanner::size(trash));
     QCOMPARE(ScanSnapshot::load()->items.value(u"system"_s).size(), 1);
+}
+
+void AppStateTest::figuresSayWhereThingsWent_data()
+{
+    QTest::addColumn<QStringList>("selected");   // of "worktree", "trash", "download"
+    QTest::addColumn<bool>("toTrash");
+    QTest::addColumn<QString>("note");
+    // With the switch on: git removes the worktree and the Trash is emptied for good; only the
+    // download goes to the Trash.
+    QTest::newRow("mixed") << QStringList{u"worktree"_s, u"trash"_s, u"download"_s} << true
+                           << u"Cleaner (sebahagian ke Trash)"_s;
+    QTest::newRow("Trash emptied alone") << QStringList{u"trash"_s} << true << u"Cleaner"_s;
+    QTest::newRow("download alone") << QStringList{u"download"_s} << true << u"Cleaner (ke Trash)"_s;
+    QTest::newRow("switch off") << QStringList{u"worktree"_s, u"download"_s} << false << u"Cleaner"_s;
+}
+
+// What a clean-up publishes and records says what went to the Trash and what left the disk for
+// good, item by item, whichever way the switch stood.
+void AppStateTest::figuresSayWhereThingsWent()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(bool, toTrash);
+    QFETCH(QString, note);
+    constexpr qint64 worktreeSize = 5'200'000, downloadSize = 512'000;
+    TempHome home({u"Downloads/setup.dmg=%1"_s.arg(downloadSize), u"old.bin=%1"_s.arg(MiB)});
+    GitFixture git(home);
+    git.init(u"proj"_s);
+    home.write(u"proj/.gitignore"_s, ".env\nnode_modules/\n");
+    git.commit(u"proj"_s, u".gitignore"_s);
+    git(u"proj"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"done"_s, home(u"trees/done"_s)});
+    QVERIFY(git.ok());
+    home.write(u"trees/done/.env"_s, "KEY=1");
+    home.write(u"trees/done/node_modules/x/index.js"_s, "x");
+    QCOMPARE(Removal::moveToTrash(home(u"old.bin"_s)), std::nullopt);
+
+    auto item = [&](const QString &name, const QString &path, qint64 size, CleanAction action) {
+        CleanItem i;
+        i.name = name;
+        i.path = path;
+        i.size = size;
+        i.safety = Safety::Safe;
+        i.selected = selected.contains(name);
+        i.action = std::move(action);
+        return i;
+    };
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    snap.items.insert(u"worktree"_s, {item(u"worktree"_s, home(u"trees/done"_s), worktreeSize, CleanAction::worktree(home(u"proj"_s)))});
+    snap.items.insert(u"system"_s, {item(u"trash"_s, Removal::userTrash(), MiB, CleanAction::deleteContents())});
+    snap.items.insert(u"downloads"_s, {item(u"download"_s, home(u"Downloads/setup.dmg"_s), downloadSize, CleanAction::del())});
+    snap.save();
+    AppState state;
+    state.start();
+    cleanAndWait(state, std::nullopt, toTrash);
+    QVERIFY2(state.errors().isEmpty(), qPrintable(state.errors().join(u'\n')));
+
+    const HistoryEntry entry = History::all().first();
+    QCOMPARE(entry.count, selected.size());
+    QCOMPARE(entry.note, note);
+    qint64 gone = 0, trashed = 0;
+    for (const HistoryItem &i : *entry.items) {
+        QVERIFY2(i.how != u"Ke Trash"_s || i.name == u"download"_s, qPrintable(i.name));
+        (i.how == u"Ke Trash"_s ? trashed : gone) += i.size;
+    }
+    if (selected.contains(u"worktree"_s))
+        QVERIFY(!QFileInfo::exists(home(u"trees/done"_s)));
+    const bool downloadToTrash = selected.contains(u"download"_s) && toTrash;
+    QCOMPARE(trashed, downloadToTrash ? downloadSize : 0);
+    QStringList inTrash;
+    if (!selected.contains(u"trash"_s))
+        inTrash << u"old.bin"_s;
+    if (downloadToTrash)
+        inTrash << u"setup.dmg"_s;
+    QCOMPARE(trashNames(), inTrash);
+    // Emptied: what the Trash held, the one file moved there before.
+    const qint64 emptied = selected.contains(u"trash"_s) ? gone - (selected.contains(u"worktree"_s) ? worktreeSize : 0) : 0;
+    if (selected.contains(u"trash"_s))
+        QVERIFY2(emptied >= MiB && emptied < MiB + 64 * 1024, qPrintable(QString::number(emptied)));
+
+    QCOMPARE(state.lastFreed(), std::optional(gone));
+    QCOMPARE(state.lastTrashed(), downloadToTrash ? std::optional(downloadSize) : std::nullopt);
+    QCOMPARE(state.lastWasTrash(), downloadToTrash);
+    QCOMPARE(entry.freed, gone);
+    QCOMPARE(entry.trashed, trashed);
 }
 
 // Downloads go to the Trash ("can be restored"): the Trash item measured before does not stay

@@ -64,6 +64,8 @@ private slots:
     void chartPoints_data();
     void chartPoints();
     void chipCountsAndTexts();
+    void entryCount_data();
+    void entryCount();
     void pickedDay();
     void firstLoadOpensTheNewestDayOnce();
     void panelOrdersAndItemRows_data();
@@ -190,6 +192,32 @@ void HistoryModelTest::chipCountsAndTexts()
     QCOMPARE(model.headerNote(), std::optional(u"dibebaskan dalam semua"_s));
     QCOMPARE(Lang::translate(*model.headerNote()), u"freed all time"_s);
     QCOMPARE(model.days().size(), 3);
+}
+
+void HistoryModelTest::entryCount_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<qint64>("trashed");
+    QTest::addColumn<QString>("malay");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("nothing to the Trash") << qint64(3) << qint64(0) << u"3 item"_s << u"3 items"_s;
+    // The entry's figure is what left the disk; the bytes moved to the Trash are said beside it.
+    QTest::newRow("some to the Trash") << qint64(3) << qint64(512'000) << u"3 item · 512 KB ke Trash"_s
+                                       << u"3 items · 512 KB to Trash"_s;
+    QTest::newRow("one, to the Trash") << qint64(1) << qint64(512'000) << u"1 item · 512 KB ke Trash"_s
+                                       << u"1 item · 512 KB to Trash"_s;
+}
+
+void HistoryModelTest::entryCount()
+{
+    QFETCH(qint64, count);
+    QFETCH(qint64, trashed);
+    HistoryEntry e = entry(june5(), 5'300'000, count);
+    e.trashed = trashed;
+    const QString text = HistoryModel::entryCount(e);
+    QTEST(text, "malay");
+    Lang::shared().setCodeForRun(u"en"_s);
+    QTEST(Lang::translate(text), "english");
 }
 
 void HistoryModelTest::pickedDay()

@@ -90,19 +90,25 @@ void HistoryTest::itemsRoundTrip()
     TempHome home;
     const QList<HistoryItem> items{{u"node_modules"_s, u"node_modules"_s, u"Dipadam terus"_s, 4096},
                                    {u"repo/wt"_s, u"Worktree git"_s, u"Worktree dibuang, branch kekal"_s, 1}};
-    History::record(4097, 2, u"with"_s, items);
+    History::record(4097, 2, u"with"_s, items, 512'000);
     History::record(1, 1, u"empty"_s, QList<HistoryItem>{});
     History::record(1, 1, u"none"_s, std::nullopt);
 
     const QList<HistoryEntry> all = History::all();
     QCOMPARE(all.size(), 3);
     QCOMPARE(all[2].items, std::optional<QList<HistoryItem>>(items));
+    QCOMPARE(all[2].trashed, 512'000);
     QCOMPARE(all[1].items, std::optional<QList<HistoryItem>>(QList<HistoryItem>{}));
     QVERIFY(!all[0].items.has_value());
+    QCOMPARE(all[0].trashed, 0);
 
     const QJsonArray file = QJsonDocument::fromJson(readFile(historyPath())).array();
     QVERIFY(file[1].toObject().value(u"items"_s).isArray());
     QVERIFY(!file[2].toObject().contains(u"items"_s));
+    // Bytes moved to the Trash are a key of their own, written only when there are any, so an
+    // entry without them is written as older versions wrote it.
+    QCOMPARE(file[0].toObject().value(u"trashed"_s).toInteger(), 512'000);
+    QVERIFY(!file[1].toObject().contains(u"trashed"_s));
 }
 
 void HistoryTest::olderRecordWithoutItems()
@@ -118,6 +124,7 @@ void HistoryTest::olderRecordWithoutItems()
     QCOMPARE(all[0].count, 1);
     QCOMPARE(all[0].note, u"lama"_s);
     QVERIFY(!all[0].items.has_value());
+    QCOMPARE(all[0].trashed, 0);
 
     // Appending keeps the older record as it was.
     History::record(1, 1, u"baru"_s, std::nullopt);
@@ -135,6 +142,8 @@ void HistoryTest::unreadableFileKeptAside_data()
     QTest::newRow("fractional bytes") << QByteArray(
         R"([{"id":"7F1B8E0B-1111-4222-8333-444455556666","date":"2026-01-02T03:04:05Z","freed":1.5,"count":1,"note":"x"}])");
     QTest::newRow("not a list") << QByteArray(R"({"entries":[]})");
+    QTest::newRow("trashed not a count") << QByteArray(
+        R"([{"id":"7F1B8E0B-1111-4222-8333-444455556666","date":"2026-01-02T03:04:05Z","freed":1,"count":1,"note":"x","trashed":"1 MB"}])");
 }
 
 void HistoryTest::unreadableFileKeptAside()

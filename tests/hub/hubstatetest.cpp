@@ -170,9 +170,12 @@ void HubStateTest::removalKeepsFailures()
     QCOMPARE(hub.worktrees().first().name, u"wt-dirty"_s);
     QVERIFY(QFile::exists(home(u"trees/wt-dirty/new.txt"_s)));
     QVERIFY(!QFile::exists(home(u"trees/wt-a"_s)));
+    // What went, then what was refused.
     QVERIFY(hub.message());
-    QVERIFY(hub.message()->startsWith(u"wt-dirty: "_s));
-    QVERIFY(!hub.message()->contains(u"dibuang"_s));
+    const QStringList lines = hub.message()->split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), u"2 worktree dibuang. Branch kekal."_s);
+    QVERIFY2(lines.at(1).startsWith(u"wt-dirty: "_s), qPrintable(lines.at(1)));
 
     const QList<HistoryEntry> history = History::all();
     QCOMPARE(history.size(), 2);

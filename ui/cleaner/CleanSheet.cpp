@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "engine/ByteFormat.h"
+#include "engine/Cleaner.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
 #include "ui/cleaner/SafetyChip.h"
@@ -173,6 +174,31 @@ private:
     mutable qreal m_headerHeight = -1, m_rowHeight = -1;
 };
 
+// The confirm button's Malay title: what goes to the Trash and what goes for good, each said as
+// what it is. The switch decides only for the items that can go either way: the Trash itself is
+// emptied, worktrees go through git and downloads go to the Trash whatever it says.
+QString confirmTitle(const PendingClean &pending, bool toTrash)
+{
+    qint64 trashed = 0, gone = 0;
+    bool anyTrashed = false, anyGone = false;
+    for (const PendingClean::Group &g : pending.groups) {
+        for (const CleanItem &item : g.items) {
+            if (Cleaner::movesToTrash(item, toTrash)) {
+                trashed = Saturating::addBytes(trashed, item.size);
+                anyTrashed = true;
+            } else {
+                gone = Saturating::addBytes(gone, item.size);
+                anyGone = true;
+            }
+        }
+    }
+    if (anyTrashed && anyGone)
+        return u"Clean %1, alih %2"_s.arg(formatBytes(gone), formatBytes(trashed));
+    if (anyTrashed)
+        return u"Alih %1"_s.arg(formatBytes(trashed));
+    return u"Clean %1"_s.arg(formatBytes(gone));
+}
+
 } // namespace
 
 CleanSheet::CleanSheet(AppState &state, PendingClean pending, bool trashFirst, QWidget *parent)
@@ -342,7 +368,7 @@ void CleanSheet::refresh()
     m_title->setText(title);
     setWindowTitle(title);
     m_subtitle->setText(Tr::text(u"%1 daripada %2. Semak senarai dulu."_s.arg(bytes, m_pending.title)));
-    m_confirm->setTitle(m_toTrash ? u"Alih %1"_s.arg(bytes) : u"Clean %1"_s.arg(bytes));
+    m_confirm->setTitle(confirmTitle(m_pending, m_toTrash));
 
     const bool ready = canConfirm();
     m_confirm->setEnabled(ready);

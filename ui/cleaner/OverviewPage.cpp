@@ -112,11 +112,12 @@ OverviewPage::OverviewPage(const PageEnv &env, QWidget *parent)
 QString OverviewPage::headline() const
 {
     const bool scanning = m_state.scanning(), hasScanned = m_state.hasScanned();
-    const std::optional<qint64> freed = m_state.lastFreed();
+    const std::optional<qint64> freed = m_state.lastFreed(), trashed = m_state.lastTrashed();
     if (scanning && !hasScanned)
         return u"Sedang scanning"_s;
-    if (freed && m_state.lastWasTrash())
-        return formatBytes(*freed) + u" dialih ke Trash"_s;
+    // What went to the Trash is not freed yet: it leads only when nothing was freed for good.
+    if (trashed && freed.value_or(0) < 1)
+        return formatBytes(*trashed) + u" dialih ke Trash"_s;
     if (freed)
         return formatBytes(*freed) + u" dibebaskan"_s;
     if (!hasScanned)
@@ -136,8 +137,12 @@ QString OverviewPage::subline() const
         return u"Scan untuk cari cache, fail build, worktree lama dan fail besar."_s;
     if (scanning)
         return u"Mengemas kini di latar. Hasil scan terakhir dipaparkan dulu."_s;
-    if (m_state.lastWasTrash() && m_state.lastFreed())
-        return u"Kosongkan Trash untuk bebaskan ruang sebenar."_s;
+    if (const std::optional<qint64> trashed = m_state.lastTrashed(); trashed && m_state.lastFreed()) {
+        if (*m_state.lastFreed() < 1)
+            return u"Kosongkan Trash untuk bebaskan ruang sebenar."_s;
+        // The headline gave what was freed; the rest went to the Trash.
+        return formatBytes(*trashed) + u" lagi dialih ke Trash. Kosongkan Trash untuk bebaskan ruang sebenar."_s;
+    }
     if (const qint64 selected = m_state.totalSelected(); selected >= 1)
         return formatBytes(selected) + u" dah dipilih sebab selamat dibuang. Buka kategori untuk pilih yang lain."_s;
     return u"Tiada yang dipilih. Buka kategori untuk pilih item."_s;

@@ -35,6 +35,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 constexpr int kSide = 32;
+// Enough for what the state reports at most: the part done and three failures of two lines each,
+// and the count of the rest.
+constexpr int kMessageLines = 8;
 
 void setPill(PillButton *pill, bool enabled)
 {
@@ -121,16 +124,29 @@ QWidget *SimulatorsPage::buildRuntimesPanel(QWidget *parent)
     return panel;
 }
 
-// The status (spinner and "Sedang berjalan", or the last result) and the bar's four buttons.
+// The last result over the bar's whole width, then the status (spinner and "Sedang berjalan")
+// and the bar's four buttons.
 QWidget *SimulatorsPage::buildBottomBar()
 {
     auto *bar = new Shade(this);
     bar->setObjectName(u"bottomBar"_s);
-    auto *layout = new BarLayout(bar);
-    layout->setContentsMargins(kSide, 16, kSide, 16);
-    layout->setSpacing(10);
+    auto *column = new QVBoxLayout(bar);
+    column->setContentsMargins(kSide, 16, kSide, 16);
+    column->setSpacing(10);
+    // A failure is the tool's own words, often longer than the room beside the buttons: the result
+    // has a line of its own and wraps, so its reason is read here, not in a tooltip.
+    m_message = new ClampedText(Fonts::system(12.5), Palette::white(0.85), kMessageLines, Qt::ElideRight, bar);
+    m_message->setObjectName(u"message"_s);
+    column->addWidget(m_message);
 
-    m_status = new QWidget(bar);
+    auto *controls = new QWidget(bar);
+    controls->setObjectName(u"barControls"_s);
+    auto *layout = new BarLayout(controls);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    column->addWidget(controls);
+
+    m_status = new QWidget(controls);
     m_status->setObjectName(u"status"_s);
     auto *status = new QHBoxLayout(m_status);
     status->setContentsMargins(0, 0, 0, 0);
@@ -141,28 +157,25 @@ QWidget *SimulatorsPage::buildBottomBar()
     m_running = textLabel(u"Sedang berjalan"_s, Fonts::system(12.5), 0.8, m_status);
     m_running->setObjectName(u"running"_s);
     status->addWidget(m_running);
-    m_message = new ClampedText(Fonts::system(12.5), Palette::white(0.85), 2, Qt::ElideRight, m_status);
-    m_message->setObjectName(u"message"_s);
-    status->addWidget(m_message, 1);
-    status->addStretch(0);
+    status->addStretch(1);
     layout->addLeading(m_status);
 
-    m_rescan = new IconButton(u"arrow.clockwise"_s, u"Scan semula"_s, bar);
+    m_rescan = new IconButton(u"arrow.clockwise"_s, u"Scan semula"_s, controls);
     m_rescan->setObjectName(u"rescan"_s);
     connect(m_rescan, &QAbstractButton::clicked, this, [this] { m_sims.refresh(); });
     layout->addTrailing(m_rescan);
 
-    m_shutdown = new PillButton(QString(), u"power"_s, false, Palette::pillTint, bar);
+    m_shutdown = new PillButton(QString(), u"power"_s, false, Palette::pillTint, controls);
     m_shutdown->setObjectName(u"shutdownAll"_s);
     connect(m_shutdown, &QAbstractButton::clicked, this, [this] { m_sims.shutdownAll(); });
     layout->addTrailing(m_shutdown);
 
-    m_deleteUnavailable = new PillButton(QString(), u"trash"_s, false, Palette::pillTint, bar);
+    m_deleteUnavailable = new PillButton(QString(), u"trash"_s, false, Palette::pillTint, controls);
     m_deleteUnavailable->setObjectName(u"deleteUnavailable"_s);
     connect(m_deleteUnavailable, &QAbstractButton::clicked, this, &SimulatorsPage::askDeleteUnavailable);
     layout->addTrailing(m_deleteUnavailable);
 
-    m_eraseAll = new PillButton(QString(), u"sparkles"_s, true, Palette::themeA(Theme::sims()), bar);
+    m_eraseAll = new PillButton(QString(), u"sparkles"_s, true, Palette::themeA(Theme::sims()), controls);
     m_eraseAll->setObjectName(u"eraseAll"_s);
     connect(m_eraseAll, &QAbstractButton::clicked, this, &SimulatorsPage::askEraseAll);
     layout->addTrailing(m_eraseAll);
@@ -233,7 +246,7 @@ void SimulatorsPage::refreshBottomBar()
     // What was done and what failed come on lines of their own, each translated alone.
     m_message->setText(Tr::lines(message));
     m_message->setVisible(!busy && !message.isEmpty());
-    m_status->setVisible(busy || !message.isEmpty());
+    m_status->setVisible(busy);
 
     m_rescan->setEnabled(!m_sims.loading() && !busy);
 

@@ -142,10 +142,15 @@ QString detail(const WorktreeInfo &wt)
     return parts.join(u" · "_s);
 }
 
-QString bulkTitle(const QList<WorktreeInfo> &bulk, bool sizesReady)
+QString bulkTitle(const QList<WorktreeInfo> &shown, bool sizesReady)
 {
-    if (bulk.isEmpty())
+    const QList<WorktreeInfo> bulk = WorktreeFilter::bulk(shown);
+    if (bulk.isEmpty()) {
+        // Merged, but locked by git or marked never to be touched: listed, not removed.
+        if (const int merged = count(shown, WTFilter::Merged); merged > 0)
+            return QString::number(merged) + u" dah merge, tak boleh dibuang"_s;
         return u"Tiada yang dah merge"_s;
+    }
     QString title = u"Buang "_s + QString::number(bulk.size()) + u" yang dah merge"_s;
     if (sizesReady)
         title += u" ("_s + formatBytes(totalSize(bulk)) + u')';

@@ -48,7 +48,9 @@ qint64 totalSize(const QList<WorktreeInfo> &worktrees);
 
 /// The row's second line as a Malay source: repository, branch, then what keeps it or "dah merge".
 QString detail(const WorktreeInfo &wt);
-/// The bulk button's Malay title; the size only when every size of the whole list is known.
-QString bulkTitle(const QList<WorktreeInfo> &bulk, bool sizesReady);
+/// The bulk button's Malay title for the worktrees `shown`: how many of them it removes, with their
+/// size only when every size of the whole list is known. When it removes none, it counts the
+/// merged ones by the rule of the "Dah merge" chip, so the two never disagree.
+QString bulkTitle(const QList<WorktreeInfo> &shown, bool sizesReady);
 
 }

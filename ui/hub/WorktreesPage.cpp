@@ -193,7 +193,7 @@ void WorktreesPage::refresh()
     m_message->setText(message ? Tr::lines(*message) : QString());
     m_message->setVisible(message.has_value());
 
-    m_bulkButton->setTitle(WorktreeFilter::bulkTitle(m_bulk, ready));
+    m_bulkButton->setTitle(WorktreeFilter::bulkTitle(m_shown, ready));
     const bool canBulk = !m_bulk.isEmpty() && !m_hub.busy();
     m_bulkButton->setEnabled(canBulk);
     m_bulkButton->setOpacity(canBulk ? 1.0 : 0.5);

@@ -770,7 +770,9 @@ void CategoryPageTest::selectAllAndCleanRemovesExactlyTheShownItems()
 
     const HistoryEntry entry = History::all().first();
     QCOMPARE(entry.count, 2);
-    QCOMPARE(entry.freed, 600);
+    // Moved to the Trash is not freed yet: it is counted apart.
+    QCOMPARE(entry.freed, toTrash ? 0 : 600);
+    QCOMPARE(entry.trashed, toTrash ? 600 : 0);
     for (const QString &gone : {u"beta.zip"_s, u"Gamma.zip"_s}) {
         QVERIFY(!QFileInfo::exists(home(u"Downloads/"_s + gone)));
         QCOMPARE(QFileInfo::exists(Removal::userTrash() + u"/files/"_s + gone), toTrash);

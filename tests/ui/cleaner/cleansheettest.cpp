@@ -7,6 +7,7 @@
 #include "engine/History.h"
 #include "engine/Lang.h"
 #include "engine/Prefs.h"
+#include "engine/Removal.h"
 #include "engine/ScanSnapshot.h"
 #include "ui/cleaner/CleanSheet.h"
 #include "ui/kit/PillButton.h"
@@ -85,6 +86,8 @@ private slots:
     void trashSwitchSurvivesOnlyAConfirmedCleanup();
     void cleansExactlyWhatItShowed();
     void textsFollowTheSwitchAndLanguage();
+    void confirmSaysWhereBytesGo_data();
+    void confirmSaysWhereBytesGo();
     void scanBlocksConfirmAndSaysWhy();
     void closesWhenTheCleanupIsDropped();
 };
@@ -208,6 +211,61 @@ void CleanSheetTest::textsFollowTheSwitchAndLanguage()
     Lang::shared().setCodeForRun(u"en"_s);
     QCOMPARE(part<QLabel>(sheet.get(), u"sheetTitle"_s)->text(), u"Clean 2 items?"_s);
     QCOMPARE(part<QLabel>(sheet.get(), u"sheetSubtitle"_s)->text(), u"300 bytes from Downloads. Review the list first."_s);
+}
+
+void CleanSheetTest::confirmSaysWhereBytesGo_data()
+{
+    QTest::addColumn<QStringList>("items");   // of "worktree", "trash", "download", "always" (to the Trash)
+    QTest::addColumn<bool>("toTrash");
+    QTest::addColumn<QString>("malay");
+    QTest::addColumn<QString>("english");
+    // The worktree goes through git and the Trash is emptied, whatever the switch says.
+    QTest::newRow("mixed") << QStringList{u"worktree"_s, u"trash"_s, u"download"_s} << true
+                           << u"Clean 5.3 MB, alih 512 KB"_s << u"Clean 5.3 MB, move 512 KB"_s;
+    QTest::newRow("Trash alone") << QStringList{u"trash"_s} << true << u"Clean 42 MB"_s << u"Clean 42 MB"_s;
+    QTest::newRow("download alone") << QStringList{u"download"_s} << true << u"Alih 512 KB"_s << u"Move 512 KB"_s;
+    QTest::newRow("switch off") << QStringList{u"worktree"_s, u"download"_s} << false << u"Clean 5.7 MB"_s
+                                << u"Clean 5.7 MB"_s;
+    QTest::newRow("switch off, one always to the Trash") << QStringList{u"download"_s, u"always"_s} << false
+                                                         << u"Clean 512 KB, alih 1 MB"_s << u"Clean 512 KB, move 1 MB"_s;
+}
+
+// The button says what goes to the Trash and what goes for good, as the rows above it do.
+void CleanSheetTest::confirmSaysWhereBytesGo()
+{
+    QFETCH(QStringList, items);
+    QFETCH(bool, toTrash);
+    TempHome home;
+    AppState state;
+    auto item = [&](const QString &kind) {
+        CleanItem i;
+        i.name = kind;
+        i.safety = Safety::Safe;
+        i.selected = true;
+        if (kind == u"worktree"_s) {
+            i.path = home(u"trees/done"_s);
+            i.size = 5'200'000;
+            i.action = CleanAction::worktree(home(u"proj"_s));
+        } else if (kind == u"trash"_s) {
+            i.path = Removal::userTrash();
+            i.size = items.size() == 1 ? 42'000'000 : 100'000;
+            i.action = CleanAction::deleteContents();
+        } else {
+            i.path = home(u"Downloads/"_s + kind);
+            i.size = kind == u"always"_s ? 1'000'000 : 512'000;
+            i.action = kind == u"always"_s ? CleanAction::trash() : CleanAction::del();
+        }
+        return i;
+    };
+    PendingClean pending;
+    pending.title = u"Semua kategori"_s;
+    for (const QString &kind : items)
+        pending.groups.append({kind, {item(kind)}});
+    CleanSheet sheet(state, pending, toTrash);
+    auto *confirm = part<PillButton>(&sheet, u"confirmButton"_s);
+    QTEST(confirm->title(), "malay");
+    Lang::shared().setCodeForRun(u"en"_s);
+    QTEST(Lang::translate(confirm->title()), "english");
 }
 
 void CleanSheetTest::scanBlocksConfirmAndSaysWhy()

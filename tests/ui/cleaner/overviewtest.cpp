@@ -7,6 +7,7 @@
 #include "engine/ByteFormat.h"
 #include "engine/History.h"
 #include "engine/Lang.h"
+#include "engine/Removal.h"
 #include "engine/ScanSnapshot.h"
 #include "hub/HubState.h"
 #include "hub/SimState.h"
@@ -169,30 +170,67 @@ void OverviewTest::scanResultAndSelection()
 void OverviewTest::afterCleanUp_data()
 {
     QTest::addColumn<bool>("toTrash");
+    QTest::addColumn<bool>("withTrash");   // the user's Trash listed and selected, emptied for good
+    // "{E}" stands for what emptying the Trash freed, measured as it went.
     QTest::addColumn<QString>("headline");
     QTest::addColumn<QString>("subline");
-    QTest::newRow("to the Trash") << true << formatBytes(2 * GB) + u" dialih ke Trash"_s
-                                  << u"Kosongkan Trash untuk bebaskan ruang sebenar."_s;
+    QTest::addColumn<QString>("freedAllTime");
+    QTest::newRow("to the Trash") << true << false << formatBytes(2 * GB) + u" dialih ke Trash"_s
+                                  << u"Kosongkan Trash untuk bebaskan ruang sebenar."_s << QString();
     // A permanent clean-up falls through to the selection texts: nothing is selected any more.
-    QTest::newRow("permanently") << false << formatBytes(2 * GB) + u" dibebaskan"_s
-                                 << u"Tiada yang dipilih. Buka kategori untuk pilih item."_s;
+    QTest::newRow("permanently") << false << false << formatBytes(2 * GB) + u" dibebaskan"_s
+                                 << u"Tiada yang dipilih. Buka kategori untuk pilih item."_s << formatBytes(2 * GB);
+    // The switch on, and the Trash emptied with the cache: each figure as what it is.
+    QTest::newRow("Trash emptied, cache to the Trash")
+        << true << true << u"{E} dibebaskan"_s
+        << formatBytes(2 * GB) + u" lagi dialih ke Trash. Kosongkan Trash untuk bebaskan ruang sebenar."_s << u"{E}"_s;
 }
 
 void OverviewTest::afterCleanUp()
 {
     QFETCH(bool, toTrash);
+    QFETCH(bool, withTrash);
     QFETCH(QString, headline);
     QFETCH(QString, subline);
-    TempHome home;
+    QFETCH(QString, freedAllTime);
+    TempHome home({u"old.bin=1048576"_s});
     saveScan(home);
+    if (withTrash) {
+        QCOMPARE(Removal::moveToTrash(home(u"old.bin"_s)), std::nullopt);
+        ScanSnapshot snap = *ScanSnapshot::load();
+        CleanItem trash;
+        trash.name = u"Trash"_s;
+        trash.path = Removal::userTrash();
+        trash.size = 1048576;
+        trash.safety = Safety::Safe;
+        trash.selected = true;
+        trash.action = CleanAction::deleteContents();
+        snap.items[u"system"_s].append(trash);
+        snap.save();
+    }
     Fixture f;
     f.state->clean(std::nullopt, toTrash);
     QTRY_VERIFY_WITH_TIMEOUT(!f.state->cleaning(), 20000);
+    const QString emptied = formatBytes(*f.state->lastFreed());
+    headline.replace(u"{E}"_s, emptied);
+    freedAllTime.replace(u"{E}"_s, emptied);
     QTRY_COMPARE(f.text("headline"), headline);
     QCOMPARE(f.text("subline"), subline);
-    // The refresh at the end of the clean-up already sees the history entry it wrote.
-    QVERIFY(f.text("lastScan").endsWith(formatBytes(2 * GB) + u" dibebaskan sepanjang masa"_s));
+    // The refresh at the end of the clean-up already sees the history entry it wrote; what went
+    // to the Trash is not counted as freed.
+    const QString allTime = u" dibebaskan sepanjang masa"_s;
+    if (freedAllTime.isEmpty())
+        QVERIFY(!f.text("lastScan").endsWith(allTime));
+    else
+        QVERIFY(f.text("lastScan").endsWith(freedAllTime + allTime));
     QCOMPARE(f.card(u"system"_s)->statusText(), formatBytes(GB));
+
+    if (withTrash) {
+        Lang::shared().setCode(u"en"_s);
+        f.settle();
+        QCOMPARE(f.text("headline"), emptied + u" freed"_s);
+        QCOMPARE(f.text("subline"), formatBytes(2 * GB) + u" more moved to the Trash. Empty the Trash to really free that space."_s);
+    }
 }
 
 void OverviewTest::lastScanLine_data()

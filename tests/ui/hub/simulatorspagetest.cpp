@@ -50,7 +50,8 @@ const QString R26 = u"6A1F3B52-7C2D-4E8A-9B10-2F3C4D5E6F70"_s;  // iOS 26.5 imag
 const QString RW = u"0D9E8C7B-6A5F-4E3D-8C2B-1A0F9E8D7C6B"_s;   // watchOS image, not deletable
 
 // Stands in for xcrun: serves the canned lists, logs every call, holds any action while a "hold"
-// file exists, and fails an action on a device for which a "fail-<udid>" file exists.
+// file exists, and fails an action on a device for which a "fail-<udid>" file exists, printing
+// what that file holds (or a short reason of its own).
 const char *const s_script = R"(dir='@DIR@'
 fixtures='@FIXTURES@'
 printf '%s\n' "$*" >> "$dir/calls.log"
@@ -59,6 +60,7 @@ case "$*" in
   "simctl list runtimes -j") cat "$fixtures/runtimes.json" ;;
   "simctl runtime list -j") cat "$fixtures/runtime-images.json" ;;
   *) while [ -e "$dir/hold" ]; do sleep 0.05; done
+     if [ -s "$dir/fail-$3" ]; then cat "$dir/fail-$3" >&2; exit 149; fi
      if [ -e "$dir/fail-$3" ]; then echo "Unable to $2" >&2; exit 149; fi ;;
 esac
 )";
@@ -109,7 +111,7 @@ struct SimFixture {
     }
     void hold() const { home.write(u"fake/hold"_s, {}); }
     void release() const { QFile::remove(home(u"fake/hold"_s)); }
-    void fail(const QString &udid) const { home.write(u"fake/fail-"_s + udid, {}); }
+    void fail(const QString &udid, const QByteArray &says = {}) const { home.write(u"fake/fail-"_s + udid, says); }
 };
 
 void waitIdle(const SimState &sims)
@@ -162,6 +164,8 @@ private slots:
     void unmeasuredDevice();
     void deviceThatIsNeverMeasured();
     void partlyDoneActionSaysBoth();
+    void failureReadsWhole_data();
+    void failureReadsWhole();
     void deviceRows_data();
     void deviceRows();
     void runtimeRows();
@@ -343,6 +347,69 @@ void SimulatorsPageTest::partlyDoneActionSaysBoth()
     Lang::shared().setCodeForRun(u"en"_s);
     settle(page);
     QCOMPARE(message->text(), u"Erase 1 simulator done, "_s + formatBytes(5000000) + u" freed.\niPhone 17: Unable to erase"_s);
+}
+
+void SimulatorsPageTest::failureReadsWhole_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("size");
+    for (const char *lang : {"ms", "en"})
+        for (const QSize size : {QSize(1240, 840), QSize(1100, 780)})
+            QTest::addRow("%s %dx%d", lang, size.width(), size.height()) << QString::fromLatin1(lang) << size;
+}
+
+// Erasing all where both devices fail in simctl's own words, over two lines each as it prints
+// them: the page shows every reason whole, each failure starting a line of its own, with no
+// tooltip needed, at both window sizes.
+void SimulatorsPageTest::failureReadsWhole()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, size);
+    SimFixture f;
+    const QByteArray says = "An error was encountered processing the command (domain=com.apple.CoreSimulator.SimError, code=405):\n"
+                            "Unable to erase contents and settings in current state: Booted\n";
+    f.fail(D1, says);
+    f.fail(D2, says);
+    Lang::shared().setCodeForRun(lang);
+    AppState state([] { return std::optional<DiskFigures>(DiskFigures{500'000'000'000, 120'000'000'000}); });
+    state.start();
+    HubState hub(nullptr, 0);
+    SimState sims;
+    Monitor monitor(state, {[](const QString &, const QString &) {}, [] { return UpdateResult{}; }});
+    HistoryLog history;
+    MainWindow w(PageEnv{state, hub, sims, monitor, history});
+    w.resize(size);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    state.setSelection({Selection::Simulators, {}});
+    QTRY_VERIFY(qobject_cast<SimulatorsPage *>(w.page()));
+    auto *page = qobject_cast<SimulatorsPage *>(w.page());
+    waitIdle(sims);
+    settle(*page);
+    pill(*page, u"eraseAll"_s)->click();
+    page->confirmation()->findChild<QPushButton *>(u"confirm"_s)->click();
+    waitIdle(sims);
+    settle(*page);
+    QCoreApplication::processEvents();   // the bar's new height
+
+    const QString reason = u"An error was encountered processing the command (domain=com.apple.CoreSimulator.SimError, "
+                           "code=405): Unable to erase contents and settings in current state: Booted"_s;
+    QCOMPARE(sims.message(), u"iPhone 17 Pro: "_s + reason + u"\niPhone 17: "_s + reason);
+    auto *message = page->findChild<ClampedText *>(u"message"_s);
+    QVERIFY(message->isVisible());
+    const QStringList lines = message->shownLines();
+    QVERIFY2(lines.size() > 2, qPrintable(lines.join(u" | "_s)));   // wrapped, not cut to the bar's two lines
+    QVERIFY(lines.first().startsWith(u"iPhone 17 Pro: "_s));
+    QVERIFY(std::any_of(lines.cbegin(), lines.cend(), [](const QString &l) { return l.startsWith(u"iPhone 17: "_s); }));
+    QCOMPARE(lines.join(u' ').simplified(), message->text().split(u'\n').join(u' ').simplified());
+    QVERIFY(message->toolTip().isEmpty());
+    QVERIFY(message->height() >= message->heightForWidth(message->width()));
+    const QRect inWindow(message->mapTo(&w, QPoint(0, 0)), message->size());
+    QVERIFY(w.rect().contains(inWindow));
+    checkNoOverlap(page->findChild<QWidget *>(u"bottomBar"_s));
+    checkNoOverlap(page->findChild<QWidget *>(u"barControls"_s));
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(w.grab().save(u"%1/simulators-failure-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
 }
 
 void SimulatorsPageTest::deviceRows_data()

@@ -232,6 +232,7 @@ private slots:
     void bulkSet();
     void repoChoiceStaysMalay();
     void removeInBulk();
+    void bulkRemovalWithARefusal();
     void removeOne();
     void neverTouch();
     void bothSides();
@@ -508,8 +509,53 @@ void WorktreesPageTest::removeInBulk()
     auto *message = page.findChild<ClampedText *>(u"message"_s);
     QVERIFY(message->isVisible());
     QCOMPARE(message->text(), u"3 worktree dibuang. Branch kekal."_s);
-    QCOMPARE(bulkButton(page)->title(), u"Tiada yang dah merge"_s);
+    // The one left merged is marked never to be touched: the button counts it as its chip does.
+    QCOMPARE(chipCounts(page), (QList<int>{4, 2, 1, 1}));
+    QCOMPARE(bulkButton(page)->title(), u"1 dah merge, tak boleh dibuang"_s);
     QCOMPARE(page.findChild<PickerButton *>()->entries(), (QStringList{u"Semua repo"_s, u"shop"_s}));
+}
+
+// git locked one of the merged worktrees after they were listed: the bulk removal removes the
+// others and is refused that one. The bar says both, and the bulk button counts what is merged
+// as the chip does, saying why it removes none.
+void WorktreesPageTest::bulkRemovalWithARefusal()
+{
+    WorktreeFixture f;
+    HubState &hub = f.hub;
+    f.load(hub);
+    f.measured(hub);
+    WorktreesPage page(hub);
+    page.resize(1100 - MainWindow::sidebarWidth - 1, 700);   // the page of the smallest window
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(names(page.bulk()), (QStringList{u"shop-merged"_s, u"api-merged"_s, u"zeta-merged"_s}));
+    f.git(u"api"_s, {u"worktree"_s, u"lock"_s, f.home(u"trees/api-merged"_s)});
+    QVERIFY(f.git.ok());
+
+    bulkButton(page)->click();
+    answer(page, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!hub.busy(), 30000);
+    QVERIFY(QFileInfo::exists(f.home(u"trees/api-merged"_s)));
+    QVERIFY(!QFileInfo::exists(f.home(u"trees/shop-merged"_s)));
+    // Read again from git: it shows why it stayed.
+    QTRY_VERIFY_WITH_TIMEOUT(row(page, f.home(u"trees/api-merged"_s))
+                                 && row(page, f.home(u"trees/api-merged"_s))->worktree().locked, 30000);
+    settle(page);
+
+    auto *message = page.findChild<ClampedText *>(u"message"_s);
+    QTRY_VERIFY(message->isVisible() && message->width() > 0);
+    const QStringList lines = message->shownLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), u"2 worktree dibuang. Branch kekal."_s);
+    QVERIFY2(lines.at(1).startsWith(u"api-merged: "_s), qPrintable(lines.at(1)));
+
+    // Left merged: shop-excluded (never to be touched) and api-merged (locked).
+    QCOMPARE(chipCounts(page), (QList<int>{5, 2, 2, 1}));
+    QVERIFY(page.bulk().isEmpty());
+    QVERIFY(!bulkButton(page)->isEnabled());
+    QCOMPARE(bulkButton(page)->title(), u"2 dah merge, tak boleh dibuang"_s);
+    QCOMPARE(Lang::translate(bulkButton(page)->title()), u"2 merged, none can be removed"_s);
+    QCOMPARE(Lang::translate(u"1 dah merge, tak boleh dibuang"_s), u"1 merged, cannot be removed"_s);
 }
 
 void WorktreesPageTest::removeOne()

@@ -14,6 +14,7 @@
 #include "engine/Catalog.h"
 #include "engine/History.h"
 #include "engine/Lang.h"
+#include "engine/Prefs.h"
 #include "engine/Removal.h"
 #include "engine/ScanSnapshot.h"
 #include "hub/HubSnapshot.h"
@@ -27,6 +28,7 @@
 #include "ui/cleaner/OverviewPage.h"
 #include "ui/cleaner/ScanPill.h"
 #include "ui/kit/DrawnButton.h"
+#include "ui/kit/PillButton.h"
 #include "ui/kit/SectionHeader.h"
 #include "ui/kit/SelectionText.h"
 #include "ui/window/MainWindow.h"
@@ -322,6 +324,8 @@ private slots:
     void sidebarShowsThatItScrolls();
     void cleanSheet_data() { addLanguages(); }
     void cleanSheet();
+    void afterMixedCleanUp_data() { addLanguages(); }
+    void afterMixedCleanUp();
     void scanPillAndCleaningOverlay_data() { addLanguages(); }
     void scanPillAndCleaningOverlay();
     void pickedDayAndListFocus_data() { addLanguages(); }
@@ -486,6 +490,75 @@ void WindowFitTest::cleanSheet()
             return;
         sheet->reject();
         QTRY_VERIFY(!f.window->cleanSheet());
+    }
+}
+
+// With the switch on, the Trash emptied for good and a download moved to the Trash: the sheet's
+// button and then the overview say each figure whole, at both sizes.
+void WindowFitTest::afterMixedCleanUp()
+{
+    QFETCH(QString, lang);
+    Fixture f(lang);
+    f.home.allocate(u"old.bin"_s, MB);
+    QCOMPARE(Removal::moveToTrash(f.home(u"old.bin"_s)), std::nullopt);
+    f.home.allocate(u"Downloads/setup.dmg"_s, 512'000);
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    for (const QString &id : Catalog::ids())
+        snap.items.insert(id, {});
+    CleanItem trash;
+    trash.name = u"Trash"_s;
+    trash.path = Removal::userTrash();
+    trash.size = 42 * MB;
+    trash.safety = Safety::Safe;
+    trash.selected = true;
+    trash.action = CleanAction::deleteContents();
+    CleanItem download = fileItem(f.home, u"Downloads/setup.dmg"_s, 512'000, true);
+    download.action = CleanAction::del();
+    snap.items.insert(u"system"_s, {fileItem(f.home, u"Library/Caches/com.apple.Safari"_s, 2 * GB, false), trash});
+    snap.items.insert(kDownloads, {download});
+    snap.save();
+    f.state.loadCache();
+    Prefs::set(Prefs::trashFirst, true);
+
+    for (const QSize size : kSizes) {
+        f.show(size);
+        f.state.requestClean(std::nullopt);
+        QTRY_VERIFY(f.window->cleanSheet() && f.window->cleanSheet()->isVisible());
+        Fixture::settle();
+        auto *sheet = qobject_cast<CleanSheet *>(f.window->cleanSheet());
+        QVERIFY(sheet->toTrash());
+        QCOMPARE(sheet->findChild<PillButton *>(u"confirmButton"_s)->title(), u"Clean 42 MB, alih 512 KB"_s);
+        render(sheet, shotName(u"sheet-mixed"_s, lang, size));
+        checkFits(sheet, u"clean sheet"_s);
+        if (QTest::currentTestFailed())
+            return;
+        if (size == kSizes[0]) {
+            sheet->reject();
+            QTRY_VERIFY(!f.window->cleanSheet());
+        } else {
+            sheet->confirm();
+            QTRY_VERIFY_WITH_TIMEOUT(!f.state.cleaning(), 30000);
+        }
+    }
+    QVERIFY(f.state.errors().isEmpty());
+    QCOMPARE(f.state.lastTrashed(), std::optional<qint64>(512'000));
+    for (const QSize size : {kSizes[1], kSizes[0]}) {
+        f.show(size);
+        auto *overview = qobject_cast<OverviewPage *>(f.window->page());
+        QVERIFY(overview);
+        QCOMPARE(overview->subline(), u"512 KB lagi dialih ke Trash. Kosongkan Trash untuk bebaskan ruang sebenar."_s);
+        render(f.window.get(), shotName(u"overview-mixed"_s, lang, size));
+        checkFits(overview, u"overview"_s);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The history's entry: what was freed as its figure, what went to the Trash beside its count.
+    f.select(Selection{Selection::History, {}});
+    for (const QSize size : kSizes) {
+        f.show(size);
+        render(f.window.get(), shotName(u"history-mixed"_s, lang, size));
+        checkFits(f.window->page(), u"history"_s);
     }
 }
 
