@@ -676,8 +676,7 @@ void AppState::publishClean(bool finished)
             m_errors.append(outcome.message);
             noted = true;
             if (outcome.freed && *outcome.freed > 0) {
-                run.freed = Saturating::addBytes(run.freed, *outcome.freed);
-                run.count += 1;
+                run.tally(item, *outcome.freed);
                 run.items.append({item.name, run.titles.value(categoryId, categoryId), actionLabel(item, run.toTrash),
                                   *outcome.freed});
             }
