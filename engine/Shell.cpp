@@ -27,6 +27,23 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#if __has_include(<sys/pidfd.h>)
+extern "C" {   // glibc 2.36's header leaves the C linkage out
+#include <sys/pidfd.h>
+}
+#else
+// A C library older than glibc 2.36: the system calls themselves.
+namespace {
+int pidfd_open(pid_t pid, unsigned int flags)
+{
+    return int(::syscall(SYS_pidfd_open, pid, flags));
+}
+int pidfd_send_signal(int fd, int signal, siginfo_t *info, unsigned int flags)
+{
+    return int(::syscall(SYS_pidfd_send_signal, fd, signal, info, flags));
+}
+}
+#endif
 #endif
 
 using namespace Qt::Literals::StringLiterals;
@@ -211,7 +228,7 @@ public:
             ::kill(-m_tool, signal);   // the whole group at once, helpers forked a moment ago too
         for (const Held &held : std::as_const(m_held)) {
             if (held.fd >= 0)
-                ::syscall(SYS_pidfd_send_signal, held.fd, signal, nullptr, 0);
+                ::pidfd_send_signal(held.fd, signal, nullptr, 0);
             else if (const std::optional<ProcStat> now = procStat(held.pid); now && now->start == held.start)
                 ::kill(held.pid, signal);   // a kernel without pidfds: the start time checked just before
         }
@@ -236,7 +253,7 @@ private:
         for (const Held &held : std::as_const(m_held))
             if (held.pid == p.pid && held.start == p.start)
                 return;
-        int fd = int(::syscall(SYS_pidfd_open, p.pid, 0));
+        int fd = ::pidfd_open(p.pid, 0);
         if (fd < 0 && errno != ENOSYS)
             return;   // gone already
         // The number may have passed to another process since the listing: its start time tells.

@@ -5,9 +5,12 @@
 
 #include "engine/Shell.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -25,11 +28,46 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 std::atomic<int> s_strayKills{0};
+std::atomic<int> s_pidfdSignals{0};
+// The processes that were there when the test function began, by number and start time, and those
+// it started beside the runner's tools: none of them is ever the runner's to signal.
+QMutex s_othersLock;
+QSet<QPair<qint64, qint64>> s_others;
+
+// A process's start time (clock ticks since boot), -1 when it is gone.
+qint64 startOf(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toLongLong() : -1;
 }
 
-// Every kill() of this program, the runner's included, comes through here: one sent to a process
-// (or group) that is not an unreaped child of ours is counted, since that number may already be
-// another process's.
+void noteOthers()
+{
+    QSet<QPair<qint64, qint64>> others;
+    for (const QString &name : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (const qint64 pid = name.toLongLong(); pid > 0)
+            others.insert({pid, startOf(pid)});
+    QMutexLocker locker(&s_othersLock);
+    s_others = others;
+}
+
+bool isOther(qint64 pid)
+{
+    const qint64 start = startOf(pid);
+    QMutexLocker locker(&s_othersLock);
+    return start >= 0 && s_others.contains({pid, start});
+}
+}
+
+// Every signal of this program, the runner's included, comes through one of these two: one sent
+// by kill() to a process (or group) that is not an unreaped child of ours is counted, since that
+// number may already be another process's; one sent through a pidfd (which names one process for
+// good) is counted when it reaches a process that was there before the test function began, or
+// one the test started beside the tool.
 extern "C" int kill(pid_t pid, int sig) noexcept
 {
     const pid_t target = pid < 0 ? -pid : pid;
@@ -40,12 +78,33 @@ extern "C" int kill(pid_t pid, int sig) noexcept
     return int(::syscall(SYS_kill, pid, sig));
 }
 
+extern "C" int pidfd_send_signal(int fd, int sig, siginfo_t *info, unsigned int flags) noexcept
+{
+    if (sig != 0) {
+        ++s_pidfdSignals;
+        QFile fdinfo(u"/proc/self/fdinfo/%1"_s.arg(fd));
+        qint64 pid = -1;
+        if (fdinfo.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : fdinfo.readAll().split('\n'))
+                if (line.startsWith("Pid:"))
+                    pid = line.mid(4).trimmed().toLongLong();
+        if (pid > 0 && isOther(pid))
+            ++s_strayKills;
+    }
+    return int(::syscall(SYS_pidfd_send_signal, fd, sig, info, flags));
+}
+
 class ShellTest : public QObject
 {
     Q_OBJECT
 private slots:
     // No run of any test signals what is no longer ours.
-    void init() { s_strayKills = 0; }
+    void init()
+    {
+        s_strayKills = 0;
+        s_pidfdSignals = 0;
+        noteOthers();
+    }
     void cleanup() { QCOMPARE(s_strayKills.load(), 0); }
 
     void run_data();
@@ -56,6 +115,7 @@ private slots:
     void largeOutput();
     void endingEndsAllItStarted_data();
     void endingEndsAllItStarted();
+    void strayCheckSeesPidfds();
     void noSignalAfterTheEnd();
     void outputWithoutEndIsCutOff();
     void quitEndsProbesOnly();
@@ -216,6 +276,20 @@ void ShellTest::endingEndsAllItStarted()
         endLeftovers(left);
         QCOMPARE(left, QList<qint64>());
     }
+    QVERIFY(s_pidfdSignals > 0);   // the check of every test function saw those signals too
+}
+
+// The check of every test function counts a signal sent through a pidfd to a process that is not
+// the runner's, here this very program.
+void ShellTest::strayCheckSeesPidfds()
+{
+    const int self = int(::syscall(SYS_pidfd_open, ::getpid(), 0));
+    if (self < 0)
+        QSKIP("no pidfds here");
+    pidfd_send_signal(self, SIGCONT, nullptr, 0);   // nothing happens to a process that runs
+    ::close(self);
+    QCOMPARE(s_strayKills.load(), 1);
+    s_strayKills = 0;
 }
 
 // Once a tool has ended (and been reaped), nothing is sent to its number any more: it may already
