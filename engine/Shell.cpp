@@ -150,12 +150,20 @@ std::optional<ProcStat> procStat(pid_t pid)
     return stat;
 }
 
+// A process known by its number and its start time.
+struct Known {
+    pid_t pid;
+    unsigned long long start;
+};
+
 // Every process whose numbers and start time show it comes from the tool `tool` (started at
-// `start`): its group and session, and the descendants of each member whatever group or session
-// they moved to, with the groups and sessions those lead. Once the tool has been reaped
-// (`toolRuns` false) its number may be given to another process, so only its group and session
-// count then: a number stays theirs while they have a member. Zombies, already ended, are left out.
-QList<ProcStat> treeOf(pid_t tool, unsigned long long start, bool toolRuns)
+// `start`) through `roots`: the tool while it is unreaped, and the processes of its tree held so far
+// that are still the processes they were. Their descendants count, whatever group or session they
+// moved to, with the groups and sessions those lead; so do the tool's group and session after the
+// tool has been reaped, since a number stays theirs while they have a member (once the tool is
+// reaped its own number may be given to another process, and is left out). Zombies, already ended,
+// are left out.
+QList<ProcStat> treeOf(pid_t tool, unsigned long long start, const QList<Known> &roots, bool toolRuns)
 {
     QList<ProcStat> all;
     if (DIR *proc = ::opendir("/proc")) {
@@ -171,14 +179,15 @@ QList<ProcStat> treeOf(pid_t tool, unsigned long long start, bool toolRuns)
     QSet<pid_t> parents, leaders{tool};
     QList<ProcStat> tree;
     for (const ProcStat &p : std::as_const(all))
-        if (p.pid == tool)
+        if (std::any_of(roots.cbegin(), roots.cend(), [&](const Known &k) { return k.pid == p.pid && k.start == p.start; })) {
             tree.append(p);
-    if (!tree.isEmpty())
-        parents.insert(tool);
+            parents.insert(p.pid);
+            leaders.insert(p.pid);
+        }
     for (bool grew = true; grew;) {
         grew = false;
         for (const ProcStat &p : std::as_const(all)) {
-            if (p.pid != tool && !parents.contains(p.pid)
+            if (!parents.contains(p.pid)
                 && (parents.contains(p.ppid) || leaders.contains(p.group) || leaders.contains(p.session))) {
                 parents.insert(p.pid);
                 leaders.insert(p.pid);
@@ -194,9 +203,13 @@ QList<ProcStat> treeOf(pid_t tool, unsigned long long start, bool toolRuns)
 
 // What ending a tool early reaches: its process group while the tool is still ours, and on Linux
 // every process it started, whatever group or session that moved to (docker's ssh for a remote
-// engine). The processes are collected before any is signalled, since the orphans of a killed
-// parent go to another, and are then signalled through pidfds, which name one process for good: a
-// number that has passed to another process is never hit.
+// engine) and whatever it did to get away: the tool is made the subreaper of its tree (see
+// `execute`), so a daemon that double-forked into a session of its own, or the child of a helper
+// the tool killed and reaped itself, becomes the tool's own child instead of init's while the tool
+// runs. The tree is frozen first (stopped, nothing in it forks, and nothing leaves the tool for
+// init), collected until a look finds nothing new, signalled, and let go on. The processes are
+// signalled through pidfds, which name one process for good: a number that has passed to another
+// process is never hit.
 class Reach
 {
 public:
@@ -221,20 +234,39 @@ public:
         if (toolRuns && m_start == 0)
             if (const std::optional<ProcStat> stat = procStat(m_tool))
                 m_start = stat->start;
-        if (m_start != 0)
-            for (const ProcStat &p : treeOf(m_tool, m_start, toolRuns))
-                hold(p);
         if (toolRuns)
-            ::kill(-m_tool, signal);   // the whole group at once, helpers forked a moment ago too
-        for (const Held &held : std::as_const(m_held)) {
-            if (held.fd >= 0)
-                ::pidfd_send_signal(held.fd, signal, nullptr, 0);
-            else if (const std::optional<ProcStat> now = procStat(held.pid); now && now->start == held.start)
-                ::kill(held.pid, signal);   // a kernel without pidfds: the start time checked just before
+            ::kill(-m_tool, SIGSTOP);   // the whole group at once, helpers forked a moment ago too
+        for (const Held &held : std::as_const(m_held))
+            send(held, SIGSTOP);
+        // Stopped, a member may still have been in the middle of a fork: look again until nothing
+        // new turns up. A tree that keeps growing all the same is cut off after a few looks.
+        for (int look = 0; look < 16 && m_start != 0; ++look) {
+            QList<Known> roots;
+            if (toolRuns)
+                roots.append({m_tool, m_start});
+            for (const Held &held : std::as_const(m_held))
+                roots.append({held.pid, held.start});
+            const qsizetype before = m_held.size();
+            for (const ProcStat &p : treeOf(m_tool, m_start, roots, toolRuns))
+                hold(p);
+            for (qsizetype i = before; i < m_held.size(); ++i)
+                send(m_held.at(i), SIGSTOP);
+            if (m_held.size() == before)
+                break;
         }
+        const auto toAll = [&](int signal) {
+            if (toolRuns)
+                ::kill(-m_tool, signal);
+            for (const Held &held : std::as_const(m_held))
+                send(held, signal);
+        };
+        toAll(signal);
+        if (signal != SIGKILL)
+            toAll(SIGCONT);   // a stopped process acts on the signal once it goes on
 #else
-        // macOS has neither /proc nor pidfds: the group alone. Once the tool has been reaped its
-        // number stays the group's only while a member is left, which is what this is sent for.
+        // macOS has neither /proc nor pidfds nor subreapers: the group alone. Once the tool has
+        // been reaped its number stays the group's only while a member is left, which is what this
+        // is sent for.
         Q_UNUSED(toolRuns);
         ::kill(-m_tool, signal);
 #endif
@@ -264,6 +296,14 @@ private:
             return;
         }
         m_held.append({p.pid, p.start, fd});
+    }
+
+    static void send(const Held &held, int signal)
+    {
+        if (held.fd >= 0)
+            ::pidfd_send_signal(held.fd, signal, nullptr, 0);
+        else if (const std::optional<ProcStat> now = procStat(held.pid); now && now->start == held.start)
+            ::kill(held.pid, signal);   // a kernel without pidfds: the start time checked just before
     }
 
     unsigned long long m_start = 0;
@@ -319,6 +359,10 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
 #ifdef Q_OS_LINUX
         // Out of our session, a terminal's Ctrl-C no longer reaches the tool: it goes with us.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // What its helpers orphan (a daemon that forked itself loose, the child of a helper it
+        // killed) comes to the tool rather than init while it runs, where an early end finds it.
+        // Kept through exec; a tool that ends by itself leaves them to init as before.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         if (::getppid() != parent)   // we ended before that was in place
             ::_exit(127);
 #else

@@ -35,9 +35,14 @@ struct Result {
 /// above 0 terminates the tool after that many seconds (killed when it ignores that); so does
 /// raising `stop` (looked at a few times a second), for a scan that is being abandoned.
 /// The tool runs in a session (and so a process group) of its own, without a controlling terminal:
-/// a tool that would ask there fails at once instead of waiting. Whatever ends it early ends
-/// everything it started too, including helpers that moved to a group or session of their own
-/// (on macOS its group only). Output past `outputLimit` ends it too.
+/// a tool that would ask there fails at once instead of waiting. Output past `outputLimit` ends it
+/// too. Whatever ends it early (its limit, `stop`, a quit, its output) ends everything it started
+/// that still runs, whatever that did to get away: helpers that moved to a group or session of
+/// their own, a daemon that double-forked, the child of a helper the tool killed and reaped itself
+/// (on Linux, where the tool is made the subreaper of what it starts; on macOS its group only).
+/// A tool that ends by itself leaves what it started to run on. Nothing else is ever signalled:
+/// not a program started beside the tool, nor a process that was given the number of one of its
+/// tree's.
 /// The tool gets this process's environment without git's variables (see `isGitVariable`), and
 /// with `environment` ("NAME=value" each) set on top.
 Result run(const QString &tool, const QStringList &args, bool mergeErr = false,

@@ -55,6 +55,12 @@ void noteOthers()
     s_others = others;
 }
 
+void noteBeside(qint64 pid)
+{
+    QMutexLocker locker(&s_othersLock);
+    s_others.insert({pid, startOf(pid)});
+}
+
 bool isOther(qint64 pid)
 {
     const qint64 start = startOf(pid);
@@ -115,6 +121,7 @@ private slots:
     void largeOutput();
     void endingEndsAllItStarted_data();
     void endingEndsAllItStarted();
+    void onlyAnEarlyEndTakesWhatTheToolStarted();
     void strayCheckSeesPidfds();
     void noSignalAfterTheEnd();
     void outputWithoutEndIsCutOff();
@@ -202,17 +209,30 @@ void ShellTest::largeOutput()
 }
 
 namespace {
-// A tool that starts a helper of its own and never ends; its own pid and its helper's are written
-// to the file named by its first argument once it runs. The helper stays in the tool's group, or
-// moves to a session ("setsid") or a group ("setpgid") of its own.
+// A tool that starts a helper of its own and never ends; once it runs, it writes its own pid and its
+// helper's to the file named by its first argument. The helper stays in the tool's group, or moves
+// to a session ("setsid") or a group ("setpgid") of its own; or it is a daemon, double-forked into
+// a session of its own ("daemon"); or it is the child of a helper in a session of its own that the
+// tool killed and reaped itself ("reaped", as docker does with the ssh it starts for a remote
+// engine that never answers). With `ignoresTerm` the helper ignores SIGTERM too.
 QString hangingTool(const TempHome &home, bool ignoresTerm, const QString &helper = u"group"_s)
 {
-    const QByteArray start = helper == u"setsid"_s    ? "setsid sleep 300 &\n"
-                             : helper == u"setpgid"_s ? "perl -e 'setpgrp(0, 0); exec \"sleep\", \"300\"' &\n"
-                                                      : "sleep 300 &\n";
+    QByteArray start = "sleep 300 &\nhelper=$!\n";
+    if (helper == u"setsid"_s)
+        start = "setsid sleep 300 &\nhelper=$!\n";
+    else if (helper == u"setpgid"_s)
+        start = "perl -e 'setpgrp(0, 0); exec \"sleep\", \"300\"' &\nhelper=$!\n";
+    else if (helper == u"daemon"_s)
+        start = "helper=$(setsid sleep 300 > /dev/null 2>&1 & echo $!)\n";
+    else if (helper == u"reaped"_s)
+        start = "setsid sh -c 'sleep 300 & echo $! > \"$0\"; exec sleep 300' \"$1.child\" &\n"
+                "ssh=$!\n"
+                "while [ ! -s \"$1.child\" ]; do sleep 0.01; done\n"
+                "kill -9 $ssh; wait $ssh\n"
+                "helper=$(cat \"$1.child\")\n";
     return fakeTool(home(u"bin"_s), u"/usr/bin/hang"_s,
                     QByteArray(ignoresTerm ? "trap '' TERM\n" : "") + start
-                        + "echo $$ $! > \"$1\"\nwhile :; do sleep 0.1; done\n");
+                        + "echo $$ $helper > \"$1\"\nwhile :; do sleep 0.1; done\n");
 }
 
 // Ends what a failed check left running (it has just been seen to run).
@@ -240,6 +260,13 @@ void ShellTest::endingEndsAllItStarted_data()
     QTest::newRow("stop, helper in its own group") << u"stop"_s << u"setpgid"_s << false << 15;
     QTest::newRow("quit, helper in its own session") << u"quit"_s << u"setsid"_s << false << 9;
     QTest::newRow("quit, helper in its own group, TERM ignored") << u"quit"_s << u"setpgid"_s << true << 9;
+    // Helpers that cut themselves loose before the end: out of reach of the tool's numbers.
+    QTest::newRow("time limit, daemon") << u"limit"_s << u"daemon"_s << false << 15;
+    QTest::newRow("stop, daemon, TERM ignored") << u"stop"_s << u"daemon"_s << true << 9;
+    QTest::newRow("quit, daemon") << u"quit"_s << u"daemon"_s << false << 9;
+    QTest::newRow("time limit, child of a reaped helper") << u"limit"_s << u"reaped"_s << false << 15;
+    QTest::newRow("stop, child of a reaped helper, TERM ignored") << u"stop"_s << u"reaped"_s << true << 9;
+    QTest::newRow("quit, child of a reaped helper") << u"quit"_s << u"reaped"_s << false << 9;
 }
 
 // However a tool is ended early, what it started goes with it, whatever group it moved to.
@@ -277,6 +304,44 @@ void ShellTest::endingEndsAllItStarted()
         QCOMPARE(left, QList<qint64>());
     }
     QVERIFY(s_pidfdSignals > 0);   // the check of every test function saw those signals too
+}
+
+// An early end takes only what the tool started: a program started beside it, in a session of its
+// own as the desktop starts what the user opens, runs on. A tool that ends in time gives its own
+// status, and what it left to run on by design (git's gc in the background) is left alone.
+void ShellTest::onlyAnEarlyEndTakesWhatTheToolStarted()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("daemons are reached through /proc");
+#endif
+    TempHome home;
+    const QString groupFile = home(u"group"_s);
+    hangingTool(home, false, u"daemon"_s);
+    qint64 beside = 0;
+    std::thread opener([&] {
+        while (pidsIn(groupFile).isEmpty())
+            QThread::msleep(20);
+        QProcess::startDetached(u"setsid"_s, {u"sleep"_s, u"300"_s}, {}, &beside);
+        noteBeside(beside);
+    });
+    const Shell::Result ended = Shell::run(u"/usr/bin/hang"_s, {groupFile}, false, {}, 1);
+    opener.join();
+    QCOMPARE(ended.status, 15);
+    QTRY_COMPARE_WITH_TIMEOUT(stillRunning(groupFile), QList<qint64>(), 5000);
+    QVERIFY(beside > 0);
+    const bool besideRuns = running(beside);
+    endLeftovers({beside});
+    QVERIFY(besideRuns);
+
+    fakeTool(home(u"bin"_s), u"/usr/bin/leave"_s, "setsid sleep 300 > /dev/null 2>&1 &\necho $!\nexit 7\n");
+    const Shell::Result inTime = Shell::run(u"/usr/bin/leave"_s, {}, false, {}, 20);
+    QCOMPARE(inTime.status, 7);
+    QVERIFY(inTime.exited);
+    const qint64 daemon = inTime.out.trimmed().toLongLong();
+    QVERIFY(daemon > 0);
+    const bool daemonRuns = running(daemon);
+    endLeftovers({daemon});
+    QVERIFY(daemonRuns);
 }
 
 // The check of every test function counts a signal sent through a pidfd to a process that is not
