@@ -7,11 +7,14 @@
 #include <QMutex>
 #include <QProcessEnvironment>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <csignal>
 #include <sys/types.h>
@@ -112,6 +115,8 @@ void clearOverrides()
 namespace {
 
 std::atomic<bool> s_probesEnded{false};
+std::atomic<bool> s_allEnded{false};
+std::atomic<int> s_running{0};
 
 #ifdef Q_OS_LINUX
 // One line of /proc/<pid>/stat: who the process is (its start time, in clock ticks since boot,
@@ -329,7 +334,10 @@ QProcessEnvironment environmentFor(const QStringList &extra)
 Result execute(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd,
                double timeout, const std::atomic<bool> *stop, bool probe, const QStringList &environment)
 {
-    if (probe && s_probesEnded.load())
+    // Counted before the look at the flag: `endAll` sees this run, or this run sees `endAll`.
+    s_running.fetch_add(1);
+    const auto counted = qScopeGuard([] { s_running.fetch_sub(1); });
+    if (s_allEnded.load() || (probe && s_probesEnded.load()))
         return {};
     // Qt 6.4's QProcess keeps one end of a pipe open after a start that fails (a missing tool,
     // a missing folder): refuse those before any process exists, or a probe repeated every few
@@ -420,8 +428,9 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
         timeout = s_defaultTimeout.load();
     QDeadlineTimer deadline = timeout > 0 ? QDeadlineTimer(qint64(timeout * 1000)) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool terminated = false, killed = false;
-    // Read as we go so a tool that writes more than a pipe holds never blocks on us.
-    const int slice = stop || probe ? 100 : 1000;
+    // Read as we go so a tool that writes more than a pipe holds never blocks on us; a few times a
+    // second, so that a stop, a quit or a forced quit ends any run at once.
+    const int slice = 100;
     QDeadlineTimer killAfter(QDeadlineTimer::Forever);
     for (;;) {
         const int wait = deadline.isForever() ? slice : int(std::clamp<qint64>(deadline.remainingTime(), 1, slice));
@@ -431,9 +440,9 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
         // thread reaps it (Qt waits on the tool's pidfd), so while it runs here, it is ours.
         if (process.state() == QProcess::NotRunning)
             break;
-        if (!killed && probe && s_probesEnded.load()) {
+        if (!killed && (s_allEnded.load() || (probe && s_probesEnded.load()))) {
             // Quitting: a probe's answer is no longer wanted, and a tool that ignores the polite
-            // signal must not hold the quit for a moment.
+            // signal must not hold the quit for a moment. A forced quit takes every run.
             reach.signal(SIGKILL, true);
             killed = true;
         }
@@ -506,9 +515,18 @@ bool probesEnded()
     return s_probesEnded.load();
 }
 
+void endAll(int waitMs)
+{
+    s_allEnded.store(true);
+    const QDeadlineTimer deadline(waitMs);
+    while (s_running.load() > 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void resumeProbes()
 {
     s_probesEnded.store(false);
+    s_allEnded.store(false);
 }
 
 }

@@ -19,7 +19,8 @@ constexpr qint64 outputLimit = qint64(64) << 20;
 struct Result {
     int status = -1;   ///< exit code, signal number when killed, -1 when the tool could not start
                        ///< (not an executable file, no such working folder, a probe after
-                       ///< endProbes), `tooMuchOutput` when it wrote more than `outputLimit`
+                       ///< endProbes, any run after endAll), `tooMuchOutput` when it wrote more
+                       ///< than `outputLimit`
     QString out;       ///< UTF-8 output; empty when it was not valid UTF-8 or went past the limit
     /// The tool ended by itself with an exit code, so `status` is its answer: false when it could
     /// not start, was killed, or was ended by its time limit, a stop, a quit or its output.
@@ -65,7 +66,12 @@ bool isGitVariable(const QString &name);
 /// The application is on its way out: running probes are killed, new ones refused. From any thread.
 void endProbes();
 bool probesEnded();
-/// Lets probes run again (tests, and processes that go on after a quit of their own).
+/// A forced quit: every running tool is killed now with everything it started, as an early end
+/// takes it, and no run starts after this. Returns once they have ended, or after `waitMs`. From
+/// any thread, though not from a signal handler.
+void endAll(int waitMs);
+/// Lets probes run again, and every run after `endAll` (tests, and processes that go on after a
+/// quit of their own).
 void resumeProbes();
 
 /// The tool seam: where `tool` (a default absolute path such as "/usr/bin/git") really lives.

@@ -245,7 +245,7 @@ void endLeftovers(const QList<qint64> &pids)
 
 void ShellTest::endingEndsAllItStarted_data()
 {
-    QTest::addColumn<QString>("how");      // "limit", "stop" or "quit"
+    QTest::addColumn<QString>("how");      // "limit", "stop", "quit" or "forced" (a forced quit)
     QTest::addColumn<QString>("helper");   // see hangingTool
     QTest::addColumn<bool>("ignoresTerm");
     QTest::addColumn<int>("status");
@@ -267,6 +267,9 @@ void ShellTest::endingEndsAllItStarted_data()
     QTest::newRow("time limit, child of a reaped helper") << u"limit"_s << u"reaped"_s << false << 15;
     QTest::newRow("stop, child of a reaped helper, TERM ignored") << u"stop"_s << u"reaped"_s << true << 9;
     QTest::newRow("quit, child of a reaped helper") << u"quit"_s << u"reaped"_s << false << 9;
+    // A forced quit takes a run that changes something too.
+    QTest::newRow("forced quit, helper in its own group") << u"forced"_s << u"setpgid"_s << true << 9;
+    QTest::newRow("forced quit, child of a reaped helper") << u"forced"_s << u"reaped"_s << false << 9;
 }
 
 // However a tool is ended early, what it started goes with it, whatever group it moved to.
@@ -289,6 +292,8 @@ void ShellTest::endingEndsAllItStarted()
             QThread::msleep(20);
         if (how == u"quit"_s)
             Shell::endProbes();
+        if (how == u"forced"_s)
+            Shell::endAll(20'000);   // returns once the run has ended
         stopFlag = true;
     });
     const Shell::Result r = how == u"quit"_s
@@ -304,6 +309,8 @@ void ShellTest::endingEndsAllItStarted()
         QCOMPARE(left, QList<qint64>());
     }
     QVERIFY(s_pidfdSignals > 0);   // the check of every test function saw those signals too
+    if (how == u"forced"_s)
+        QCOMPARE(Shell::run(u"/bin/echo"_s, {u"x"_s}).status, -1);   // and nothing starts after it
 }
 
 // An early end takes only what the tool started: a program started beside it, in a session of its
