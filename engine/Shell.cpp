@@ -7,11 +7,14 @@
 #include <QMutex>
 #include <QProcessEnvironment>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <csignal>
 #include <sys/types.h>
@@ -27,6 +30,23 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#if __has_include(<sys/pidfd.h>)
+extern "C" {   // glibc 2.36's header leaves the C linkage out
+#include <sys/pidfd.h>
+}
+#else
+// A C library older than glibc 2.36: the system calls themselves.
+namespace {
+int pidfd_open(pid_t pid, unsigned int flags)
+{
+    return int(::syscall(SYS_pidfd_open, pid, flags));
+}
+int pidfd_send_signal(int fd, int signal, siginfo_t *info, unsigned int flags)
+{
+    return int(::syscall(SYS_pidfd_send_signal, fd, signal, info, flags));
+}
+}
+#endif
 #endif
 
 using namespace Qt::Literals::StringLiterals;
@@ -95,6 +115,8 @@ void clearOverrides()
 namespace {
 
 std::atomic<bool> s_probesEnded{false};
+std::atomic<bool> s_allEnded{false};
+std::atomic<int> s_running{0};
 
 #ifdef Q_OS_LINUX
 // One line of /proc/<pid>/stat: who the process is (its start time, in clock ticks since boot,
@@ -133,12 +155,20 @@ std::optional<ProcStat> procStat(pid_t pid)
     return stat;
 }
 
+// A process known by its number and its start time.
+struct Known {
+    pid_t pid;
+    unsigned long long start;
+};
+
 // Every process whose numbers and start time show it comes from the tool `tool` (started at
-// `start`): its group and session, and the descendants of each member whatever group or session
-// they moved to, with the groups and sessions those lead. Once the tool has been reaped
-// (`toolRuns` false) its number may be given to another process, so only its group and session
-// count then: a number stays theirs while they have a member. Zombies, already ended, are left out.
-QList<ProcStat> treeOf(pid_t tool, unsigned long long start, bool toolRuns)
+// `start`) through `roots`: the tool while it is unreaped, and the processes of its tree held so far
+// that are still the processes they were. Their descendants count, whatever group or session they
+// moved to, with the groups and sessions those lead; so do the tool's group and session after the
+// tool has been reaped, since a number stays theirs while they have a member (once the tool is
+// reaped its own number may be given to another process, and is left out). Zombies, already ended,
+// are left out.
+QList<ProcStat> treeOf(pid_t tool, unsigned long long start, const QList<Known> &roots, bool toolRuns)
 {
     QList<ProcStat> all;
     if (DIR *proc = ::opendir("/proc")) {
@@ -154,14 +184,15 @@ QList<ProcStat> treeOf(pid_t tool, unsigned long long start, bool toolRuns)
     QSet<pid_t> parents, leaders{tool};
     QList<ProcStat> tree;
     for (const ProcStat &p : std::as_const(all))
-        if (p.pid == tool)
+        if (std::any_of(roots.cbegin(), roots.cend(), [&](const Known &k) { return k.pid == p.pid && k.start == p.start; })) {
             tree.append(p);
-    if (!tree.isEmpty())
-        parents.insert(tool);
+            parents.insert(p.pid);
+            leaders.insert(p.pid);
+        }
     for (bool grew = true; grew;) {
         grew = false;
         for (const ProcStat &p : std::as_const(all)) {
-            if (p.pid != tool && !parents.contains(p.pid)
+            if (!parents.contains(p.pid)
                 && (parents.contains(p.ppid) || leaders.contains(p.group) || leaders.contains(p.session))) {
                 parents.insert(p.pid);
                 leaders.insert(p.pid);
@@ -177,9 +208,13 @@ QList<ProcStat> treeOf(pid_t tool, unsigned long long start, bool toolRuns)
 
 // What ending a tool early reaches: its process group while the tool is still ours, and on Linux
 // every process it started, whatever group or session that moved to (docker's ssh for a remote
-// engine). The processes are collected before any is signalled, since the orphans of a killed
-// parent go to another, and are then signalled through pidfds, which name one process for good: a
-// number that has passed to another process is never hit.
+// engine) and whatever it did to get away: the tool is made the subreaper of its tree (see
+// `execute`), so a daemon that double-forked into a session of its own, or the child of a helper
+// the tool killed and reaped itself, becomes the tool's own child instead of init's while the tool
+// runs. The tree is frozen first (stopped, nothing in it forks, and nothing leaves the tool for
+// init), collected until a look finds nothing new, signalled, and let go on. The processes are
+// signalled through pidfds, which name one process for good: a number that has passed to another
+// process is never hit.
 class Reach
 {
 public:
@@ -204,20 +239,39 @@ public:
         if (toolRuns && m_start == 0)
             if (const std::optional<ProcStat> stat = procStat(m_tool))
                 m_start = stat->start;
-        if (m_start != 0)
-            for (const ProcStat &p : treeOf(m_tool, m_start, toolRuns))
-                hold(p);
         if (toolRuns)
-            ::kill(-m_tool, signal);   // the whole group at once, helpers forked a moment ago too
-        for (const Held &held : std::as_const(m_held)) {
-            if (held.fd >= 0)
-                ::syscall(SYS_pidfd_send_signal, held.fd, signal, nullptr, 0);
-            else if (const std::optional<ProcStat> now = procStat(held.pid); now && now->start == held.start)
-                ::kill(held.pid, signal);   // a kernel without pidfds: the start time checked just before
+            ::kill(-m_tool, SIGSTOP);   // the whole group at once, helpers forked a moment ago too
+        for (const Held &held : std::as_const(m_held))
+            send(held, SIGSTOP);
+        // Stopped, a member may still have been in the middle of a fork: look again until nothing
+        // new turns up. A tree that keeps growing all the same is cut off after a few looks.
+        for (int look = 0; look < 16 && m_start != 0; ++look) {
+            QList<Known> roots;
+            if (toolRuns)
+                roots.append({m_tool, m_start});
+            for (const Held &held : std::as_const(m_held))
+                roots.append({held.pid, held.start});
+            const qsizetype before = m_held.size();
+            for (const ProcStat &p : treeOf(m_tool, m_start, roots, toolRuns))
+                hold(p);
+            for (qsizetype i = before; i < m_held.size(); ++i)
+                send(m_held.at(i), SIGSTOP);
+            if (m_held.size() == before)
+                break;
         }
+        const auto toAll = [&](int signal) {
+            if (toolRuns)
+                ::kill(-m_tool, signal);
+            for (const Held &held : std::as_const(m_held))
+                send(held, signal);
+        };
+        toAll(signal);
+        if (signal != SIGKILL)
+            toAll(SIGCONT);   // a stopped process acts on the signal once it goes on
 #else
-        // macOS has neither /proc nor pidfds: the group alone. Once the tool has been reaped its
-        // number stays the group's only while a member is left, which is what this is sent for.
+        // macOS has neither /proc nor pidfds nor subreapers: the group alone. Once the tool has
+        // been reaped its number stays the group's only while a member is left, which is what this
+        // is sent for.
         Q_UNUSED(toolRuns);
         ::kill(-m_tool, signal);
 #endif
@@ -236,7 +290,7 @@ private:
         for (const Held &held : std::as_const(m_held))
             if (held.pid == p.pid && held.start == p.start)
                 return;
-        int fd = int(::syscall(SYS_pidfd_open, p.pid, 0));
+        int fd = ::pidfd_open(p.pid, 0);
         if (fd < 0 && errno != ENOSYS)
             return;   // gone already
         // The number may have passed to another process since the listing: its start time tells.
@@ -247,6 +301,14 @@ private:
             return;
         }
         m_held.append({p.pid, p.start, fd});
+    }
+
+    static void send(const Held &held, int signal)
+    {
+        if (held.fd >= 0)
+            ::pidfd_send_signal(held.fd, signal, nullptr, 0);
+        else if (const std::optional<ProcStat> now = procStat(held.pid); now && now->start == held.start)
+            ::kill(held.pid, signal);   // a kernel without pidfds: the start time checked just before
     }
 
     unsigned long long m_start = 0;
@@ -272,7 +334,10 @@ QProcessEnvironment environmentFor(const QStringList &extra)
 Result execute(const QString &tool, const QStringList &args, bool mergeErr, const std::optional<QString> &cwd,
                double timeout, const std::atomic<bool> *stop, bool probe, const QStringList &environment)
 {
-    if (probe && s_probesEnded.load())
+    // Counted before the look at the flag: `endAll` sees this run, or this run sees `endAll`.
+    s_running.fetch_add(1);
+    const auto counted = qScopeGuard([] { s_running.fetch_sub(1); });
+    if (s_allEnded.load() || (probe && s_probesEnded.load()))
         return {};
     // Qt 6.4's QProcess keeps one end of a pipe open after a start that fails (a missing tool,
     // a missing folder): refuse those before any process exists, or a probe repeated every few
@@ -302,6 +367,10 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
 #ifdef Q_OS_LINUX
         // Out of our session, a terminal's Ctrl-C no longer reaches the tool: it goes with us.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // What its helpers orphan (a daemon that forked itself loose, the child of a helper it
+        // killed) comes to the tool rather than init while it runs, where an early end finds it.
+        // Kept through exec; a tool that ends by itself leaves them to init as before.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         if (::getppid() != parent)   // we ended before that was in place
             ::_exit(127);
 #else
@@ -359,8 +428,9 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
         timeout = s_defaultTimeout.load();
     QDeadlineTimer deadline = timeout > 0 ? QDeadlineTimer(qint64(timeout * 1000)) : QDeadlineTimer(QDeadlineTimer::Forever);
     bool terminated = false, killed = false;
-    // Read as we go so a tool that writes more than a pipe holds never blocks on us.
-    const int slice = stop || probe ? 100 : 1000;
+    // Read as we go so a tool that writes more than a pipe holds never blocks on us; a few times a
+    // second, so that a stop, a quit or a forced quit ends any run at once.
+    const int slice = 100;
     QDeadlineTimer killAfter(QDeadlineTimer::Forever);
     for (;;) {
         const int wait = deadline.isForever() ? slice : int(std::clamp<qint64>(deadline.remainingTime(), 1, slice));
@@ -370,9 +440,9 @@ Result execute(const QString &tool, const QStringList &args, bool mergeErr, cons
         // thread reaps it (Qt waits on the tool's pidfd), so while it runs here, it is ours.
         if (process.state() == QProcess::NotRunning)
             break;
-        if (!killed && probe && s_probesEnded.load()) {
+        if (!killed && (s_allEnded.load() || (probe && s_probesEnded.load()))) {
             // Quitting: a probe's answer is no longer wanted, and a tool that ignores the polite
-            // signal must not hold the quit for a moment.
+            // signal must not hold the quit for a moment. A forced quit takes every run.
             reach.signal(SIGKILL, true);
             killed = true;
         }
@@ -449,9 +519,18 @@ bool probesEnded()
     return s_probesEnded.load();
 }
 
+void endAll(int waitMs)
+{
+    s_allEnded.store(true);
+    const QDeadlineTimer deadline(waitMs);
+    while (s_running.load() > 0 && !deadline.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 void resumeProbes()
 {
     s_probesEnded.store(false);
+    s_allEnded.store(false);
 }
 
 }

@@ -19,7 +19,8 @@ constexpr qint64 outputLimit = qint64(64) << 20;
 struct Result {
     int status = -1;   ///< exit code, signal number when killed, -1 when the tool could not start
                        ///< (not an executable file, no such working folder, a probe after
-                       ///< endProbes), `tooMuchOutput` when it wrote more than `outputLimit`
+                       ///< endProbes, any run after endAll), `tooMuchOutput` when it wrote more
+                       ///< than `outputLimit`
     QString out;       ///< UTF-8 output; empty when it was not valid UTF-8 or went past the limit
     /// The tool ended by itself with an exit code, so `status` is its answer: false when it could
     /// not start, was killed, or was ended by its time limit, a stop, a quit or its output.
@@ -38,9 +39,14 @@ struct Result {
 /// above 0 terminates the tool after that many seconds (killed when it ignores that); so does
 /// raising `stop` (looked at a few times a second), for a scan that is being abandoned.
 /// The tool runs in a session (and so a process group) of its own, without a controlling terminal:
-/// a tool that would ask there fails at once instead of waiting. Whatever ends it early ends
-/// everything it started too, including helpers that moved to a group or session of their own
-/// (on macOS its group only). Output past `outputLimit` ends it too.
+/// a tool that would ask there fails at once instead of waiting. Output past `outputLimit` ends it
+/// too. Whatever ends it early (its limit, `stop`, a quit, its output) ends everything it started
+/// that still runs, whatever that did to get away: helpers that moved to a group or session of
+/// their own, a daemon that double-forked, the child of a helper the tool killed and reaped itself
+/// (on Linux, where the tool is made the subreaper of what it starts; on macOS its group only).
+/// A tool that ends by itself leaves what it started to run on. Nothing else is ever signalled:
+/// not a program started beside the tool, nor a process that was given the number of one of its
+/// tree's.
 /// The tool gets this process's environment without git's variables (see `isGitVariable`), and
 /// with `environment` ("NAME=value" each) set on top.
 Result run(const QString &tool, const QStringList &args, bool mergeErr = false,
@@ -63,7 +69,12 @@ bool isGitVariable(const QString &name);
 /// The application is on its way out: running probes are killed, new ones refused. From any thread.
 void endProbes();
 bool probesEnded();
-/// Lets probes run again (tests, and processes that go on after a quit of their own).
+/// A forced quit: every running tool is killed now with everything it started, as an early end
+/// takes it, and no run starts after this. Returns once they have ended, or after `waitMs`. From
+/// any thread, though not from a signal handler.
+void endAll(int waitMs);
+/// Lets probes run again, and every run after `endAll` (tests, and processes that go on after a
+/// quit of their own).
 void resumeProbes();
 
 /// The tool seam: where `tool` (a default absolute path such as "/usr/bin/git") really lives.

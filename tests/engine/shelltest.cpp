@@ -5,9 +5,12 @@
 
 #include "engine/Shell.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
@@ -25,11 +28,52 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 std::atomic<int> s_strayKills{0};
+std::atomic<int> s_pidfdSignals{0};
+// The processes that were there when the test function began, by number and start time, and those
+// it started beside the runner's tools: none of them is ever the runner's to signal.
+QMutex s_othersLock;
+QSet<QPair<qint64, qint64>> s_others;
+
+// A process's start time (clock ticks since boot), -1 when it is gone.
+qint64 startOf(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19).toLongLong() : -1;
 }
 
-// Every kill() of this program, the runner's included, comes through here: one sent to a process
-// (or group) that is not an unreaped child of ours is counted, since that number may already be
-// another process's.
+void noteOthers()
+{
+    QSet<QPair<qint64, qint64>> others;
+    for (const QString &name : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (const qint64 pid = name.toLongLong(); pid > 0)
+            others.insert({pid, startOf(pid)});
+    QMutexLocker locker(&s_othersLock);
+    s_others = others;
+}
+
+void noteBeside(qint64 pid)
+{
+    QMutexLocker locker(&s_othersLock);
+    s_others.insert({pid, startOf(pid)});
+}
+
+bool isOther(qint64 pid)
+{
+    const qint64 start = startOf(pid);
+    QMutexLocker locker(&s_othersLock);
+    return start >= 0 && s_others.contains({pid, start});
+}
+}
+
+// Every signal of this program, the runner's included, comes through one of these two: one sent
+// by kill() to a process (or group) that is not an unreaped child of ours is counted, since that
+// number may already be another process's; one sent through a pidfd (which names one process for
+// good) is counted when it reaches a process that was there before the test function began, or
+// one the test started beside the tool.
 extern "C" int kill(pid_t pid, int sig) noexcept
 {
     const pid_t target = pid < 0 ? -pid : pid;
@@ -40,12 +84,33 @@ extern "C" int kill(pid_t pid, int sig) noexcept
     return int(::syscall(SYS_kill, pid, sig));
 }
 
+extern "C" int pidfd_send_signal(int fd, int sig, siginfo_t *info, unsigned int flags) noexcept
+{
+    if (sig != 0) {
+        ++s_pidfdSignals;
+        QFile fdinfo(u"/proc/self/fdinfo/%1"_s.arg(fd));
+        qint64 pid = -1;
+        if (fdinfo.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : fdinfo.readAll().split('\n'))
+                if (line.startsWith("Pid:"))
+                    pid = line.mid(4).trimmed().toLongLong();
+        if (pid > 0 && isOther(pid))
+            ++s_strayKills;
+    }
+    return int(::syscall(SYS_pidfd_send_signal, fd, sig, info, flags));
+}
+
 class ShellTest : public QObject
 {
     Q_OBJECT
 private slots:
     // No run of any test signals what is no longer ours.
-    void init() { s_strayKills = 0; }
+    void init()
+    {
+        s_strayKills = 0;
+        s_pidfdSignals = 0;
+        noteOthers();
+    }
     void cleanup() { QCOMPARE(s_strayKills.load(), 0); }
 
     void run_data();
@@ -56,6 +121,8 @@ private slots:
     void largeOutput();
     void endingEndsAllItStarted_data();
     void endingEndsAllItStarted();
+    void onlyAnEarlyEndTakesWhatTheToolStarted();
+    void strayCheckSeesPidfds();
     void noSignalAfterTheEnd();
     void outputWithoutEndIsCutOff();
     void quitEndsProbesOnly();
@@ -142,17 +209,30 @@ void ShellTest::largeOutput()
 }
 
 namespace {
-// A tool that starts a helper of its own and never ends; its own pid and its helper's are written
-// to the file named by its first argument once it runs. The helper stays in the tool's group, or
-// moves to a session ("setsid") or a group ("setpgid") of its own.
+// A tool that starts a helper of its own and never ends; once it runs, it writes its own pid and its
+// helper's to the file named by its first argument. The helper stays in the tool's group, or moves
+// to a session ("setsid") or a group ("setpgid") of its own; or it is a daemon, double-forked into
+// a session of its own ("daemon"); or it is the child of a helper in a session of its own that the
+// tool killed and reaped itself ("reaped", as docker does with the ssh it starts for a remote
+// engine that never answers). With `ignoresTerm` the helper ignores SIGTERM too.
 QString hangingTool(const TempHome &home, bool ignoresTerm, const QString &helper = u"group"_s)
 {
-    const QByteArray start = helper == u"setsid"_s    ? "setsid sleep 300 &\n"
-                             : helper == u"setpgid"_s ? "perl -e 'setpgrp(0, 0); exec \"sleep\", \"300\"' &\n"
-                                                      : "sleep 300 &\n";
+    QByteArray start = "sleep 300 &\nhelper=$!\n";
+    if (helper == u"setsid"_s)
+        start = "setsid sleep 300 &\nhelper=$!\n";
+    else if (helper == u"setpgid"_s)
+        start = "perl -e 'setpgrp(0, 0); exec \"sleep\", \"300\"' &\nhelper=$!\n";
+    else if (helper == u"daemon"_s)
+        start = "helper=$(setsid sleep 300 > /dev/null 2>&1 & echo $!)\n";
+    else if (helper == u"reaped"_s)
+        start = "setsid sh -c 'sleep 300 & echo $! > \"$0\"; exec sleep 300' \"$1.child\" &\n"
+                "ssh=$!\n"
+                "while [ ! -s \"$1.child\" ]; do sleep 0.01; done\n"
+                "kill -9 $ssh; wait $ssh\n"
+                "helper=$(cat \"$1.child\")\n";
     return fakeTool(home(u"bin"_s), u"/usr/bin/hang"_s,
                     QByteArray(ignoresTerm ? "trap '' TERM\n" : "") + start
-                        + "echo $$ $! > \"$1\"\nwhile :; do sleep 0.1; done\n");
+                        + "echo $$ $helper > \"$1\"\nwhile :; do sleep 0.1; done\n");
 }
 
 // Ends what a failed check left running (it has just been seen to run).
@@ -165,7 +245,7 @@ void endLeftovers(const QList<qint64> &pids)
 
 void ShellTest::endingEndsAllItStarted_data()
 {
-    QTest::addColumn<QString>("how");      // "limit", "stop" or "quit"
+    QTest::addColumn<QString>("how");      // "limit", "stop", "quit" or "forced" (a forced quit)
     QTest::addColumn<QString>("helper");   // see hangingTool
     QTest::addColumn<bool>("ignoresTerm");
     QTest::addColumn<int>("status");
@@ -180,6 +260,16 @@ void ShellTest::endingEndsAllItStarted_data()
     QTest::newRow("stop, helper in its own group") << u"stop"_s << u"setpgid"_s << false << 15;
     QTest::newRow("quit, helper in its own session") << u"quit"_s << u"setsid"_s << false << 9;
     QTest::newRow("quit, helper in its own group, TERM ignored") << u"quit"_s << u"setpgid"_s << true << 9;
+    // Helpers that cut themselves loose before the end: out of reach of the tool's numbers.
+    QTest::newRow("time limit, daemon") << u"limit"_s << u"daemon"_s << false << 15;
+    QTest::newRow("stop, daemon, TERM ignored") << u"stop"_s << u"daemon"_s << true << 9;
+    QTest::newRow("quit, daemon") << u"quit"_s << u"daemon"_s << false << 9;
+    QTest::newRow("time limit, child of a reaped helper") << u"limit"_s << u"reaped"_s << false << 15;
+    QTest::newRow("stop, child of a reaped helper, TERM ignored") << u"stop"_s << u"reaped"_s << true << 9;
+    QTest::newRow("quit, child of a reaped helper") << u"quit"_s << u"reaped"_s << false << 9;
+    // A forced quit takes a run that changes something too.
+    QTest::newRow("forced quit, helper in its own group") << u"forced"_s << u"setpgid"_s << true << 9;
+    QTest::newRow("forced quit, child of a reaped helper") << u"forced"_s << u"reaped"_s << false << 9;
 }
 
 // However a tool is ended early, what it started goes with it, whatever group it moved to.
@@ -202,6 +292,8 @@ void ShellTest::endingEndsAllItStarted()
             QThread::msleep(20);
         if (how == u"quit"_s)
             Shell::endProbes();
+        if (how == u"forced"_s)
+            Shell::endAll(20'000);   // returns once the run has ended
         stopFlag = true;
     });
     const Shell::Result r = how == u"quit"_s
@@ -216,6 +308,60 @@ void ShellTest::endingEndsAllItStarted()
         endLeftovers(left);
         QCOMPARE(left, QList<qint64>());
     }
+    QVERIFY(s_pidfdSignals > 0);   // the check of every test function saw those signals too
+    if (how == u"forced"_s)
+        QCOMPARE(Shell::run(u"/bin/echo"_s, {u"x"_s}).status, -1);   // and nothing starts after it
+}
+
+// An early end takes only what the tool started: a program started beside it, in a session of its
+// own as the desktop starts what the user opens, runs on. A tool that ends in time gives its own
+// status, and what it left to run on by design (git's gc in the background) is left alone.
+void ShellTest::onlyAnEarlyEndTakesWhatTheToolStarted()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("daemons are reached through /proc");
+#endif
+    TempHome home;
+    const QString groupFile = home(u"group"_s);
+    hangingTool(home, false, u"daemon"_s);
+    qint64 beside = 0;
+    std::thread opener([&] {
+        while (pidsIn(groupFile).isEmpty())
+            QThread::msleep(20);
+        QProcess::startDetached(u"setsid"_s, {u"sleep"_s, u"300"_s}, {}, &beside);
+        noteBeside(beside);
+    });
+    const Shell::Result ended = Shell::run(u"/usr/bin/hang"_s, {groupFile}, false, {}, 1);
+    opener.join();
+    QCOMPARE(ended.status, 15);
+    QTRY_COMPARE_WITH_TIMEOUT(stillRunning(groupFile), QList<qint64>(), 5000);
+    QVERIFY(beside > 0);
+    const bool besideRuns = running(beside);
+    endLeftovers({beside});
+    QVERIFY(besideRuns);
+
+    fakeTool(home(u"bin"_s), u"/usr/bin/leave"_s, "setsid sleep 300 > /dev/null 2>&1 &\necho $!\nexit 7\n");
+    const Shell::Result inTime = Shell::run(u"/usr/bin/leave"_s, {}, false, {}, 20);
+    QCOMPARE(inTime.status, 7);
+    QVERIFY(inTime.exited);
+    const qint64 daemon = inTime.out.trimmed().toLongLong();
+    QVERIFY(daemon > 0);
+    const bool daemonRuns = running(daemon);
+    endLeftovers({daemon});
+    QVERIFY(daemonRuns);
+}
+
+// The check of every test function counts a signal sent through a pidfd to a process that is not
+// the runner's, here this very program.
+void ShellTest::strayCheckSeesPidfds()
+{
+    const int self = int(::syscall(SYS_pidfd_open, ::getpid(), 0));
+    if (self < 0)
+        QSKIP("no pidfds here");
+    pidfd_send_signal(self, SIGCONT, nullptr, 0);   // nothing happens to a process that runs
+    ::close(self);
+    QCOMPARE(s_strayKills.load(), 1);
+    s_strayKills = 0;
 }
 
 // Once a tool has ended (and been reaped), nothing is sent to its number any more: it may already

@@ -2,6 +2,7 @@
 #include "GitFixture.h"
 #include "SearchPath.h"
 #include "MeasureHooks.h"
+#include "ProcessGroups.h"
 #include "TempHome.h"
 #include "TestMain.h"
 
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -76,6 +78,7 @@ private slots:
     void checklists();
     void derivedFigures();
     void liveRefreshWithoutTools();
+    void liveRefreshLeavesNothingOfDocker();
 };
 
 void HubStateTest::snapshotShownFirst()
@@ -372,6 +375,39 @@ void HubStateTest::liveRefreshWithoutTools()
     QVERIFY(live.wait());
     QCOMPARE(hub.bootedSims(), 1);
     QVERIFY(!hub.docker().installed);
+}
+
+// Docker with a remote engine over ssh that never answers: docker starts ssh in a session of its
+// own, ssh starts its proxy command, and docker, giving up on it, kills and reaps ssh and hangs.
+// The live refresh ends docker at its limit, and nothing of it is left: not the proxy either, which
+// once outlived every refresh, two more processes each time for as long as the page was open.
+void HubStateTest::liveRefreshLeavesNothingOfDocker()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("what a tool cut loose is reached through /proc");
+#endif
+    TempHome home;
+    Shell::setOverride(u"/usr/bin/xcrun"_s, home(u"missing/xcrun"_s));
+    const QString pids = home(u"docker.pids"_s), proxy = home(u"proxy.pid"_s);
+    fakeTool(home(u"bin"_s), u"/usr/local/bin/docker"_s,
+             "setsid sh -c 'sleep 300 & echo $! > \"$0\"; exec sleep 300' '" + proxy.toUtf8() + "' &\n"
+             "ssh=$!\n"
+             "while [ ! -s '" + proxy.toUtf8() + "' ]; do sleep 0.01; done\n"
+             "kill -9 $ssh; wait $ssh\n"
+             "echo $$ $(cat '" + proxy.toUtf8() + "') > '" + pids.toUtf8() + "'\n"
+             "while :; do sleep 0.1; done\n");
+    HubState hub(nullptr, 0);
+    QSignalSpy live(&hub, &HubState::liveChanged);
+    hub.refreshLive();
+    QVERIFY(live.wait(30'000));
+    QCOMPARE(hub.docker(), (DockerInfo{true, false, 0, 0}));
+    QCOMPARE(pidsIn(pids).size(), 2);
+    if (!QTest::qWaitFor([&] { return stillRunning(pids).isEmpty(); }, 5000)) {
+        const QList<qint64> left = stillRunning(pids);
+        for (qint64 pid : left)
+            ::kill(pid_t(pid), SIGKILL);
+        QCOMPARE(left, QList<qint64>());
+    }
 }
 
 TIDRA_TEST_GUILESS_MAIN(HubStateTest)

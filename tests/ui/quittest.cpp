@@ -1,6 +1,7 @@
 // Quitting from every side: the signals a session sends take the same safe quit as the window,
 // and quitting ends a running update download at once. The program runs the window application
 // itself as a child (see `child`), so that how the process ends can be seen from outside.
+#include "GitFixture.h"
 #include "HttpStub.h"
 #include "ProcessGroups.h"
 #include "TempHome.h"
@@ -10,10 +11,12 @@
 #include "app/Monitor.h"
 #include "app/UpdateInstall.h"
 #include "engine/History.h"
+#include "engine/Paths.h"
 #include "engine/Prefs.h"
 #include "engine/Removal.h"
 #include "engine/ScanSnapshot.h"
 #include "engine/Shell.h"
+#include "hub/HubState.h"
 #include "ui/TidraApp.h"
 
 #include <QAbstractButton>
@@ -50,6 +53,7 @@ void say(const char *line)
 ///   clean    cleans the last scan's items, each removal slowed down
 ///   hold     cleans them, the first removal never ending by itself
 ///   install  finds a release on the settings page and installs it
+///   remove   removes the worktree "trees/wt" of the repository "proj" from the hub
 ///   idle     does nothing (the launch's probes run as usual)
 int child(int argc, char **argv)
 {
@@ -79,6 +83,17 @@ int child(int argc, char **argv)
     TidraApp::setShotHook([role, started = false](const QString &, const PageEnv &env) mutable {
         if (std::exchange(started, true) || role == u"idle"_s)
             return;
+        if (role == u"remove"_s) {
+            WorktreeInfo wt;
+            wt.repoPath = Paths::home() + u"/proj"_s;
+            wt.repoName = u"proj"_s;
+            wt.path = Paths::home() + u"/trees/wt"_s;
+            wt.name = u"wt"_s;
+            wt.branch = u"wt"_s;
+            env.hub.remove({wt});
+            say("removing");
+            return;
+        }
         if (role != u"install"_s) {
             env.state.clean(std::nullopt, false);
             say("cleaning");
@@ -196,6 +211,7 @@ private slots:
     void secondSignalEndsAtOnce();
     void quitEndsTheDownload();
     void quitEndsHangingProbes();
+    void forcedQuitEndsWhatToolsStarted();
 };
 
 void QuitTest::signalsQuitTheProgram_data()
@@ -323,6 +339,42 @@ void QuitTest::quitEndsHangingProbes()
     QCOMPARE(c.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(c.process.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(stillRunning(pids), QList<qint64>(), 5000);
+}
+
+// A worktree removal hangs in git, which has started a program of its own (its status, a hook): a
+// first quit waits for it, as for any change in hand, and a second one ends the program at once,
+// and with it git and what git started.
+void QuitTest::forcedQuitEndsWhatToolsStarted()
+{
+    Child c;
+    GitFixture git(c.home);
+    git.init(u"proj"_s);
+    git.commit(u"proj"_s, u"a.txt"_s);
+    git(u"proj"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"wt"_s, c.home(u"trees/wt"_s)});
+    QVERIFY(git.ok());
+    const QString pids = c.home(u"git.pids"_s);
+    // Every other git command is the real one's.
+    const QString fake = fakeTool(c.home(u"tools"_s), u"/usr/bin/git"_s,
+                                  "for arg; do [ \"$last $arg\" = 'worktree remove' ] && removal=1; last=$arg; done\n"
+                                  "[ -n \"$removal\" ] || exec /usr/bin/git \"$@\"\n"
+                                  "sleep 300 &\necho $$ $! > '" + pids.toUtf8() + "'\nwhile :; do sleep 0.1; done\n");
+    Shell::clearOverrides();   // the child finds it through the seam's folder
+    c.start(u"remove"_s, {{u"TIDRA_TOOL_DIR"_s, QFileInfo(fake).path()}});
+    QVERIFY(c.said("removing"));
+    QTRY_COMPARE_WITH_TIMEOUT(pidsIn(pids).size(), 2, 60'000);
+    c.send(SIGTERM);
+    QVERIFY(!c.process.waitForFinished(1000));   // a removal in hand is never cut short
+    QVERIFY(running(pidsIn(pids).at(0)));
+    c.send(SIGTERM);
+    QVERIFY(c.ended(30'000));
+    QCOMPARE(c.process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(c.process.exitCode(), int(SIGTERM));
+    if (!QTest::qWaitFor([&] { return stillRunning(pids).isEmpty(); }, 5000)) {
+        const QList<qint64> left = stillRunning(pids);
+        for (qint64 pid : left)
+            ::kill(pid_t(pid), SIGKILL);
+        QCOMPARE(left, QList<qint64>());
+    }
 }
 
 TIDRA_TEST_MAIN_WITH_CHILD(QuitTest, child)
