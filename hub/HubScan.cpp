@@ -63,22 +63,21 @@ WorktreeInfo inspect(const Candidate &candidate, const std::optional<QString> &m
         w.valid = false;
     if (!w.valid)
         return w;
-    const std::optional<qint64> hidden = Git::hiddenFiles(path);
+    const std::optional<Git::Unseen> unseen = Git::unseen(path);
     const std::optional<bool> ancestor = mainBranch ? Git::isAncestor(path, *mainBranch) : std::optional<bool>(false);
-    if (!hidden || !ancestor) {
+    if (!unseen || !ancestor) {
         w.valid = false;
         return w;
     }
-    w.hidden = *hidden;
+    w.hidden = unseen->hidden();
+    w.submodule = unseen->submodule;
     w.merged = *ancestor;
-    if (!w.merged) {
-        const std::optional<qint64> unpushed = detached ? Git::detachedCommits(path) : status.unpushed();
-        if (!unpushed) {
-            w.valid = false;
-            return w;
-        }
-        w.unpushed = *unpushed;
+    const std::optional<qint64> atRisk = Git::commitsAtRisk(path, status, *unseen, w.merged, detached);
+    if (!atRisk) {
+        w.valid = false;
+        return w;
     }
+    w.unpushed = *atRisk;
     const Shell::Result log = Git::run(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
     w.lastCommit = HubText::epochDate(log.out.trimmed());
     return w;

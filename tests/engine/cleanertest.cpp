@@ -765,6 +765,13 @@ void CleanerTest::refusedWhereGitCannotTell_data()
     QTest::newRow("edit hidden by assume-unchanged") << u"assume-unchanged"_s << u"1"_s + marked;
     QTest::newRow("edit hidden by skip-worktree") << u"skip-worktree"_s << u"1"_s + marked;
     QTest::newRow("sparse checkout") << u"sparse"_s << QString();
+    QTest::newRow("file in a submodule's folder not checked out")
+        << u"submodule-folder"_s << u"1 fail dalam folder submodule yang belum di-checkout, git tak nampak"_s + untouched;
+    QTest::newRow("submodule with an edit")
+        << u"submodule-edited"_s << u"worktree ini ada submodule, git tak buang worktree yang ada submodule"_s + untouched;
+    QTest::newRow("case-only twin under core.ignoreCase") << u"ignore-case"_s << u"fatal: '{wt}' contains modified or untracked files, use --force to delete it"_s;
+    QTest::newRow("commit only its own ref holds")
+        << u"own-ref"_s << u"1 commit hanya pada ref worktree ini sendiri, tiada pada mana-mana branch atau remote"_s + untouched;
 }
 
 // The re-check at removal reads git as carefully as the scan: a count git cannot give, our own
