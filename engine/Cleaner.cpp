@@ -31,6 +31,7 @@ const QString s_excluded = u"ditanda jangan sentuh, tiada apa disentuh"_s;
 const QString s_unanswered = u"git tak dapat menjawab sama ada commit akan hilang, tiada apa disentuh"_s;
 const QString s_hiddenUnanswered = u"git tak dapat menjawab sama ada ada fail yang disorok daripadanya, tiada apa disentuh"_s;
 const QString s_notListed = u"git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh"_s;
+const QString s_link = u"folder worktree ini pautan ke tempat lain, Tidra tak ikut pautan, tiada apa disentuh"_s;
 const QString s_submodule = u"worktree ini ada submodule, git tak buang worktree yang ada submodule, tiada apa disentuh"_s;
 const QString s_locked = u"dikunci oleh git, tiada apa disentuh"_s;
 
@@ -72,6 +73,8 @@ std::optional<QString> excluded(const CleanItem &item)
 /// old): asked of git right before the removal, with the worktree lock held.
 std::optional<QString> worktreeRefusal(const CleanItem &item)
 {
+    if (Git::folderIsLink(item.path))
+        return s_link;
     const QList<Git::LinkedWorktree> listed = Git::worktreeList(item.action.repo);
     const QString real = QFileInfo(item.path).canonicalFilePath();
     const auto it = std::find_if(listed.cbegin(), listed.cend(), [&](const Git::LinkedWorktree &wt) {

@@ -658,6 +658,12 @@ std::optional<qint64> commitsAtRisk(const QString &worktree, const Status &statu
     return count + *own;
 }
 
+bool folderIsLink(const QString &worktree)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(worktree).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 Shell::Result removeWorktree(const QString &repo, const QString &worktree)
 {
     // git checks that the worktree is clean with a status of its own, run in it: the same guards

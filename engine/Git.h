@@ -133,6 +133,11 @@ std::optional<Unseen> unseen(const QString &worktree, const std::atomic<bool> *s
 std::optional<qint64> commitsAtRisk(const QString &worktree, const Status &status, const Unseen &unseen, bool merged,
                                     bool detached, const std::atomic<bool> *stop = nullptr);
 
+/// Whether the worktree's folder is itself a symbolic link (a worktree moved to another disk with
+/// a link left in its place): `git worktree remove` would empty the folder it leads to and leave
+/// the link, so no worktree reached that way is offered or removed.
+bool folderIsLink(const QString &worktree);
+
 /// Removes the linked worktree `worktree` of `repo` with `git worktree remove` (never forced: git
 /// refuses one holding changed or untracked files), error output merged, no time limit and never
 /// ended by a quit. The repository's configuration runs nothing of its own here either, and

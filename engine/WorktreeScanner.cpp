@@ -138,6 +138,9 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, 
     } else if (s.submodule) {
         // git refuses to remove it, and its status leaves out what changed inside the submodule.
         text = u"Ada submodule, git enggan buang"_s;
+    } else if (Git::folderIsLink(worktree)) {
+        // Removing it would empty the folder the link leads to.
+        text = u"Folder ini pautan, tak disentuh"_s;
     } else if (locked) {
         // git refuses to remove it, so it is never offered, however settled it is.
         text = locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked;

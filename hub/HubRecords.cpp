@@ -129,6 +129,8 @@ QJsonObject WorktreeInfo::toJson() const
         o.insert(u"hidden"_s, hidden);
     if (submodule)
         o.insert(u"submodule"_s, true);
+    if (link)
+        o.insert(u"link"_s, true);
     return o;
 }
 
@@ -152,6 +154,7 @@ std::optional<WorktreeInfo> WorktreeInfo::fromJson(const QJsonValue &value)
     w.locked = f.optionalText(u"locked"_s);
     w.hidden = f.optionalInteger(u"hidden"_s).value_or(0);
     w.submodule = f.optionalFlag(u"submodule"_s).value_or(false);
+    w.link = f.optionalFlag(u"link"_s).value_or(false);
     if ((w.size && *w.size < 0) || w.hidden < 0)   // only a damaged file holds one; the page would show it
         return std::nullopt;
     return f.ok() ? std::optional(w) : std::nullopt;

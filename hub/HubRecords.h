@@ -45,13 +45,15 @@ struct WorktreeInfo {
     /// A submodule is checked out there: git refuses to remove it, and what changed inside the
     /// submodule is not known.
     bool submodule = false;
+    /// The folder is itself a symbolic link: never removed, the folder it leads to stays whole.
+    bool link = false;
 
     const QString &id() const { return path; }
     /// git answered for it and it holds nothing that removing it would lose, as far as anyone can
     /// tell: no uncommitted or hidden files, no unpushed commits, no submodule.
     bool settled() const { return valid && dirty <= 0 && hidden <= 0 && unpushed <= 0 && !submodule; }
-    /// Settled or not, it is never removed: git has locked it.
-    bool removalRefused() const { return locked.has_value(); }
+    /// Settled or not, it is never removed: git has locked it, or its folder is a link.
+    bool removalRefused() const { return locked.has_value() || link; }
     /// HEAD is detached: no branch holds the worktree's place, so none stays when it goes.
     bool isDetached() const { return branch == u"detached"; }
     friend bool operator==(const WorktreeInfo &, const WorktreeInfo &) = default;

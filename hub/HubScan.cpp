@@ -41,6 +41,7 @@ WorktreeInfo inspect(const Candidate &candidate, const std::optional<QString> &m
     w.path = path;
     w.name = HubText::lastComponent(path);
     w.locked = listed.locked;
+    w.link = Git::folderIsLink(path);
     // A record that fails git's own test may name any folder (another repository, "/"): git's
     // answers there would speak of whatever holds it, so nothing is asked.
     if (candidate.fromGit && !listed.valid)

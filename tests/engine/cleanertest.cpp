@@ -772,6 +772,7 @@ void CleanerTest::refusedWhereGitCannotTell_data()
     QTest::newRow("case-only twin under core.ignoreCase") << u"ignore-case"_s << u"fatal: '{wt}' contains modified or untracked files, use --force to delete it"_s;
     QTest::newRow("commit only its own ref holds")
         << u"own-ref"_s << u"1 commit hanya pada ref worktree ini sendiri, tiada pada mana-mana branch atau remote"_s + untouched;
+    QTest::newRow("folder is a link") << u"link"_s << u"folder worktree ini pautan ke tempat lain, Tidra tak ikut pautan"_s + untouched;
 }
 
 // The re-check at removal reads git as carefully as the scan: a count git cannot give, our own

@@ -376,6 +376,7 @@ void WorktreeScannerTest::gitThatCannotTellIsNotClean_data()
     QTest::newRow("submodule with an edit") << u"submodule-edited"_s << u"topic"_s + Dot + u"Ada submodule, git enggan buang"_s << Safety::Locked;
     QTest::newRow("case-only twin under core.ignoreCase") << u"ignore-case"_s << u"topic"_s + Dot + u"1 fail belum commit"_s << Safety::Locked;
     QTest::newRow("commit only its own ref holds") << u"own-ref"_s << u"topic"_s + Dot + u"1 commit belum push"_s << Safety::Locked;
+    QTest::newRow("folder is a link") << u"link"_s << u"topic"_s + Dot + u"Folder ini pautan, tak disentuh"_s << Safety::Locked;
 }
 
 // What git does not see, or cannot say, never reads as clean.

@@ -338,6 +338,7 @@ private slots:
         QTest::newRow("submodule with an edit") << u"submodule-edited"_s << u"topic 1 0 0 1"_s << 0 << false;
         QTest::newRow("case-only twin under core.ignoreCase") << u"ignore-case"_s << u"topic 1 1 0 1"_s << 0 << false;
         QTest::newRow("commit only its own ref holds") << u"own-ref"_s << u"topic 1 0 1 1"_s << 0 << false;
+        QTest::newRow("folder is a link") << u"link"_s << u"topic 1 0 0 1"_s << 0 << false;
     }
 
     // What git does not see, or cannot say, is never settled, so never offered for removal.

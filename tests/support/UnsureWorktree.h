@@ -32,6 +32,7 @@
 ///   disk), and an untracked "README.md" lies beside the tracked "readme.md".
 /// - "own-ref": merged and clean, while a commit made in it is held only by its own ref
 ///   "refs/worktree/keep" (its branch was moved back to main).
+/// - "link": merged and clean, moved to ".moved/wt" with a link left in its place.
 namespace UnsureWorktree {
 
 /// A variable of this process for as long as it lives.
@@ -113,6 +114,9 @@ inline bool plant(TempHome &home, GitFixture &git, const QString &how)
         git.commit(u"wt"_s, u"b.txt"_s, 1700000100);
         git(u"wt"_s, {u"update-ref"_s, u"refs/worktree/keep"_s, u"HEAD"_s});
         git(u"wt"_s, {u"reset"_s, u"-q"_s, u"--hard"_s, u"main"_s});
+    } else if (how == u"link"_s) {
+        ok = QDir().mkpath(home(u".moved"_s)) && QDir().rename(wt, home(u".moved/wt"_s))
+            && QFile::link(home(u".moved/wt"_s), wt);
     }
     return git.ok() && ok;
 }

@@ -139,6 +139,8 @@ QString detail(const WorktreeInfo &wt)
     if (wt.submodule)
         parts.append(u"ada submodule, git enggan buang"_s);
     // Why a settled row offers no removal.
+    if (wt.link)
+        parts.append(u"folder ini pautan, tak disentuh"_s);
     if (wt.locked)
         parts.append(wt.locked->isEmpty() ? u"dikunci oleh git"_s : u"dikunci oleh git: "_s + *wt.locked);
     return parts.join(u" · "_s);
