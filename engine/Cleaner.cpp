@@ -33,6 +33,7 @@ const QString s_hiddenUnanswered = u"git tak dapat menjawab sama ada ada fail ya
 const QString s_notListed = u"git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh"_s;
 const QString s_link = u"folder worktree ini pautan ke tempat lain, Tidra tak ikut pautan, tiada apa disentuh"_s;
 const QString s_submodule = u"worktree ini ada submodule, git tak buang worktree yang ada submodule, tiada apa disentuh"_s;
+const QString s_changed = u"ada fail berubah atau belum commit, git tak buang, tiada apa disentuh"_s;
 const QString s_locked = u"dikunci oleh git, tiada apa disentuh"_s;
 
 QString lockedBecause(const QString &reason)
@@ -118,6 +119,26 @@ std::optional<QString> worktreeRefusal(const CleanItem &item)
     return std::nullopt;
 }
 
+/// git's refusal in Tidra's words where Tidra knows it (git checks before it touches anything),
+/// its own text otherwise.
+QString gitRefusal(const QString &out)
+{
+    if (out.contains(u"contains modified or untracked files"_s))
+        return s_changed;
+    if (out.contains(u"working trees containing submodules cannot be moved or removed"_s))
+        return s_submodule;
+    static const QString lockedWithReason = u"cannot remove a locked working tree, lock reason: "_s;
+    const qsizetype reason = out.indexOf(lockedWithReason);
+    if (reason >= 0) {
+        const QString rest = out.mid(reason + lockedWithReason.size());
+        const qsizetype advice = rest.lastIndexOf(u"\nuse 'remove -f -f'"_s);
+        return lockedBecause((advice >= 0 ? rest.left(advice) : rest).simplified());
+    }
+    if (out.contains(u"cannot remove a locked working tree"_s))
+        return s_locked;
+    return out;
+}
+
 std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Removal::TrashContents *trashHeld,
                                   std::optional<qint64> &freed)
 {
@@ -167,7 +188,7 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Re
         if (r.status == -1 && r.out.isEmpty())
             return failed(item, u"git tak dapat dijalankan, tiada apa disentuh"_s);
         if (r.status != 0)
-            return failed(item, r.out.trimmed());
+            return failed(item, gitRefusal(r.out.trimmed()));
         return std::nullopt;
     }
 

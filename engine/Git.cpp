@@ -673,12 +673,12 @@ Shell::Result removeWorktree(const QString &repo, const QString &worktree)
     if (!filters)
         return {};
     // --no-optional-locks: that status need not rewrite the index of a worktree about to go, nor
-    // of one git keeps.
+    // of one git keeps. LC_ALL=C: git refuses in its own words, which the cleaner reads.
     return Shell::run(u"/usr/bin/git"_s,
                       QStringList{u"--no-optional-locks"_s} + s_guards + *filters
                           + QStringList{u"-c"_s, u"status.showUntrackedFiles=normal"_s, u"-C"_s, repo, u"worktree"_s,
                                         u"remove"_s, worktree},
-                      true, std::nullopt, 0, nullptr, s_environment);
+                      true, std::nullopt, 0, nullptr, s_environment + QStringList{u"LC_ALL=C"_s});
 }
 
 }

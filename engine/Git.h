@@ -141,6 +141,7 @@ bool folderIsLink(const QString &worktree);
 /// Removes the linked worktree `worktree` of `repo` with `git worktree remove` (never forced: git
 /// refuses one holding changed or untracked files), error output merged, no time limit and never
 /// ended by a quit. The repository's configuration runs nothing of its own here either, and
-/// cannot hide untracked files from git's check. Status -1 when the guards could not be set up.
+/// cannot hide untracked files from git's check. git speaks English here, whatever the user's
+/// locale, so that its refusal can be told apart. Status -1 when the guards could not be set up.
 Shell::Result removeWorktree(const QString &repo, const QString &worktree);
 }

@@ -64,6 +64,7 @@ const LangPair s_pairs[] = {
     {u"{1}: {2} commit hanya pada ref worktree ini sendiri, tiada pada mana-mana branch atau remote, tiada apa disentuh", u"{1}: {2} commits are held only by this worktree's own refs, on no branch or remote; nothing was touched"},
     {u"{1}: folder worktree ini pautan ke tempat lain, Tidra tak ikut pautan, tiada apa disentuh", u"{1}: this worktree's folder is a link to somewhere else, and Tidra does not follow links; nothing was touched"},
     {u"{1}: worktree ini ada submodule, git tak buang worktree yang ada submodule, tiada apa disentuh", u"{1}: this worktree holds a submodule, and git does not remove worktrees that hold one; nothing was touched"},
+    {u"{1}: ada fail berubah atau belum commit, git tak buang, tiada apa disentuh", u"{1}: it holds changed or uncommitted files, so git did not remove it; nothing was touched"},
     {u"{1}: sudah tiada", u"{1}: already gone"},
     {u"Ada item yang sudah tiada", u"Some items were already gone"},
     // The clean-up alert's lists are cut after five lines; the last line counts the rest.

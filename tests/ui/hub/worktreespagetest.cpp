@@ -246,6 +246,8 @@ private slots:
     void errorsOfSeveralLinesKeepOneEach();
     void render_data();
     void render();
+    void refusalInTheWindowsLanguage_data();
+    void refusalInTheWindowsLanguage();
     void reasonsNotToRemoveFitTheRow_data();
     void reasonsNotToRemoveFitTheRow();
 };
@@ -1083,6 +1085,48 @@ void WorktreesPageTest::render()
         QCOMPARE(row(*page, f.home(u"trees/shop-merged"_s))->detailText(), u"shop · merged · merged"_s);
     }
     shot(QString());
+}
+
+void WorktreesPageTest::refusalInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("expected");
+    const QString ms = u"shop-open: ada fail berubah atau belum commit, git tak buang, tiada apa disentuh"_s;
+    const QString en = u"shop-open: it holds changed or uncommitted files, so git did not remove it; nothing was touched"_s;
+    for (const QSize size : {QSize(1240, 840), QSize(1100, 780)}) {
+        QTest::addRow("ms %dx%d", size.width(), size.height()) << u"ms"_s << size << ms;
+        QTest::addRow("en %dx%d", size.width(), size.height()) << u"en"_s << size << en;
+    }
+}
+
+// git refuses a worktree holding an untracked file: the page says so in the window's language,
+// that nothing was touched, whole, and without git's advice to force it. Set TIDRA_RENDER_DIR to
+// keep the images.
+void WorktreesPageTest::refusalInTheWindowsLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, size);
+    QFETCH(QString, expected);
+    WorktreeFixture f;
+    Lang::shared().setCodeForRun(lang);
+    f.load(f.hub);
+    f.home.write(u"trees/shop-open/untracked.txt"_s, "x");
+    WorktreesPage page(f.hub);
+    page.resize(size.width() - MainWindow::sidebarWidth - 1, size.height());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    f.hub.remove({*std::find_if(f.hub.worktrees().cbegin(), f.hub.worktrees().cend(),
+                                [](const WorktreeInfo &wt) { return wt.name == u"shop-open"_s; })});
+    QTRY_VERIFY_WITH_TIMEOUT(!f.hub.busy(), 30000);
+    settle(page);
+    QVERIFY(QFileInfo::exists(f.home(u"trees/shop-open/untracked.txt"_s)));
+    auto *message = page.findChild<ClampedText *>(u"message"_s);
+    QTRY_VERIFY(message->isVisible() && message->width() > 0);
+    QCOMPARE(message->text(), expected);
+    QVERIFY2(!message->shownLines().join(u' ').contains(u'…'), qPrintable(message->shownLines().join(u" | "_s)));
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(page.grab().save(u"%1/worktrees-refused-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
 }
 
 void WorktreesPageTest::reasonsNotToRemoveFitTheRow_data()
