@@ -31,6 +31,15 @@ const QString s_excluded = u"ditanda jangan sentuh, tiada apa disentuh"_s;
 const QString s_unanswered = u"git tak dapat menjawab sama ada commit akan hilang, tiada apa disentuh"_s;
 const QString s_hiddenUnanswered = u"git tak dapat menjawab sama ada ada fail yang disorok daripadanya, tiada apa disentuh"_s;
 const QString s_notListed = u"git tak senaraikan laluan ini sebagai worktree repo ini, tiada apa disentuh"_s;
+const QString s_link = u"folder worktree ini pautan ke tempat lain, Tidra tak ikut pautan, tiada apa disentuh"_s;
+const QString s_submodule = u"worktree ini ada submodule, git tak buang worktree yang ada submodule, tiada apa disentuh"_s;
+const QString s_changed = u"ada fail berubah atau belum commit, git tak buang, tiada apa disentuh"_s;
+const QString s_locked = u"dikunci oleh git, tiada apa disentuh"_s;
+
+QString lockedBecause(const QString &reason)
+{
+    return reason.isEmpty() ? s_locked : u"dikunci oleh git ("_s + reason + u"), tiada apa disentuh"_s;
+}
 
 QString failed(const CleanItem &item, const QString &why) { return item.name + u": "_s + why; }
 
@@ -65,6 +74,8 @@ std::optional<QString> excluded(const CleanItem &item)
 /// old): asked of git right before the removal, with the worktree lock held.
 std::optional<QString> worktreeRefusal(const CleanItem &item)
 {
+    if (Git::folderIsLink(item.path))
+        return s_link;
     const QList<Git::LinkedWorktree> listed = Git::worktreeList(item.action.repo);
     const QString real = QFileInfo(item.path).canonicalFilePath();
     const auto it = std::find_if(listed.cbegin(), listed.cend(), [&](const Git::LinkedWorktree &wt) {
@@ -74,8 +85,7 @@ std::optional<QString> worktreeRefusal(const CleanItem &item)
         return s_notListed;
     // git would refuse too, but in its own words.
     if (it->locked)
-        return it->locked->isEmpty() ? u"dikunci oleh git, tiada apa disentuh"_s
-                                     : u"dikunci oleh git ("_s + *it->locked + u"), tiada apa disentuh"_s;
+        return lockedBecause(*it->locked);
     // Commits that only this HEAD reaches would be left unreachable. On a branch the branch
     // itself reaches HEAD and the count is 0, so whether HEAD has become detached since the scan
     // needs no question of its own. A count git cannot give (an object of the history missing)
@@ -85,15 +95,48 @@ std::optional<QString> worktreeRefusal(const CleanItem &item)
         return s_unanswered;
     if (*own > 0)
         return QString::number(*own) + u" commit pada HEAD terlepas tiada pada mana-mana branch atau remote, tiada apa disentuh"_s;
-    // git's own check before the removal passes over the files it is told not to look at, and
-    // their edits would go with the folder.
-    const std::optional<qint64> hidden = Git::hiddenFiles(item.path);
-    if (!hidden)
+    // git's own check before the removal passes over the files it is told not to look at and
+    // over a submodule's folder that is not checked out: what they hold would go with the folder.
+    const std::optional<Git::Unseen> unseen = Git::unseen(item.path);
+    if (!unseen)
         return s_hiddenUnanswered;
-    if (*hidden > 0)
-        return QString::number(*hidden)
+    if (unseen->submodule)
+        return s_submodule;
+    if (unseen->marked > 0)
+        return QString::number(unseen->marked)
             + u" fail ditanda assume-unchanged atau skip-worktree, git tak periksa perubahannya; buang tanda itu dengan git update-index, tiada apa disentuh"_s;
+    if (unseen->inSubmoduleFolders > 0)
+        return QString::number(unseen->inSubmoduleFolders)
+            + u" fail dalam folder submodule yang belum di-checkout, git tak nampak, tiada apa disentuh"_s;
+    // The worktree's own refs go with its records.
+    if (unseen->ownRefs) {
+        const std::optional<qint64> kept = Git::commitsOnlyHere(item.path, false, true);
+        if (!kept)
+            return s_unanswered;
+        if (*kept > 0)
+            return QString::number(*kept) + u" commit hanya pada ref worktree ini sendiri, tiada pada mana-mana branch atau remote, tiada apa disentuh"_s;
+    }
     return std::nullopt;
+}
+
+/// git's refusal in Tidra's words where Tidra knows it (git checks before it touches anything),
+/// its own text otherwise.
+QString gitRefusal(const QString &out)
+{
+    if (out.contains(u"contains modified or untracked files"_s))
+        return s_changed;
+    if (out.contains(u"working trees containing submodules cannot be moved or removed"_s))
+        return s_submodule;
+    static const QString lockedWithReason = u"cannot remove a locked working tree, lock reason: "_s;
+    const qsizetype reason = out.indexOf(lockedWithReason);
+    if (reason >= 0) {
+        const QString rest = out.mid(reason + lockedWithReason.size());
+        const qsizetype advice = rest.lastIndexOf(u"\nuse 'remove -f -f'"_s);
+        return lockedBecause((advice >= 0 ? rest.left(advice) : rest).simplified());
+    }
+    if (out.contains(u"cannot remove a locked working tree"_s))
+        return s_locked;
+    return out;
 }
 
 std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Removal::TrashContents *trashHeld,
@@ -152,7 +195,7 @@ std::optional<QString> performRaw(const CleanItem &item, bool useTrash, const Re
         if (r.status == -1 && r.out.isEmpty())
             return failed(item, u"git tak dapat dijalankan, tiada apa disentuh"_s);
         if (r.status != 0)
-            return failed(item, r.out.trimmed());
+            return failed(item, gitRefusal(r.out.trimmed()));
         return std::nullopt;
     }
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include <cctype>
+#include <cerrno>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -79,9 +81,14 @@ std::atomic<double> s_timeLimit{30};
 // goes too: it is one more process to start); showSignature hands a signed commit to gpg.program
 // at every `log`; hooks would run on an index write, which --no-optional-locks already leaves out.
 // quotePath: paths come back quoted in ASCII whatever the user's own setting, so a file named in
-// Latin-1 cannot make the output undecodable (and a status look empty).
+// Latin-1 cannot make the output undecodable (and a status look empty). ignoreCase: a repository
+// made on a case-insensitive disk carries it, and on a case-sensitive one its status passes over
+// an untracked "README.md" beside a tracked "readme.md". Off, git compares names exactly: on a
+// case-insensitive disk that can only show a file whose case differs from the index as
+// untracked, never hide one.
 const QStringList s_guards{u"-c"_s, u"core.fsmonitor=false"_s, u"-c"_s, u"core.hooksPath=/dev/null"_s,
-                           u"-c"_s, u"log.showSignature=false"_s, u"-c"_s, u"core.quotePath=true"_s};
+                           u"-c"_s, u"log.showSignature=false"_s, u"-c"_s, u"core.quotePath=true"_s,
+                           u"-c"_s, u"core.ignoreCase=false"_s};
 
 // Set for every git run, on top of an environment without git's own variables (Shell leaves them
 // out). A partial clone fetches a missing object from its promisor remote on demand, through the
@@ -121,6 +128,20 @@ std::optional<QString> gitDirOf(const QString &folder)
     return gitDir.isEmpty() ? std::nullopt : std::optional<QString>(gitDir);
 }
 
+// The folder of the records a worktree shares with its repository (objects, branches, the
+// repository's configuration): the one its "commondir" names, or `gitDir` itself. Nothing when
+// that record cannot be read.
+std::optional<QString> commonDirOf(const QString &gitDir)
+{
+    const QString record = gitDir + u"/commondir"_s;
+    if (!QFileInfo::exists(record) && !QFileInfo(record).isSymLink())
+        return gitDir;
+    const std::optional<QByteArray> common = SmallFile::read(record, recordLimit);
+    if (!common)
+        return std::nullopt;
+    return recordedPath(*common, gitDir, LineEnd::CommonDir);
+}
+
 // Whether the configuration files of the repository that `folder` is the working folder of could
 // name a filter driver: a driver needs a "filter" section, and another file comes in only through
 // an "include" (section names have no escapes, so the words stand as written, in any case). Most
@@ -131,14 +152,10 @@ bool configMayNameFilters(const QString &folder)
     const std::optional<QString> gitDir = gitDirOf(folder);
     if (!gitDir)
         return true;
-    QString commonDir = *gitDir;
-    if (QFileInfo::exists(*gitDir + u"/commondir"_s)) {
-        const std::optional<QByteArray> common = SmallFile::read(*gitDir + u"/commondir"_s, recordLimit);
-        if (!common)
-            return true;
-        commonDir = recordedPath(*common, *gitDir, LineEnd::CommonDir);
-    }
-    for (const QString &dir : {*gitDir, commonDir}) {
+    const std::optional<QString> commonDir = commonDirOf(*gitDir);
+    if (!commonDir || commonDir->isEmpty())
+        return true;
+    for (const QString &dir : {*gitDir, *commonDir}) {
         for (const QString &name : {u"/config"_s, u"/config.worktree"_s}) {
             const QString path = dir + name;
             if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
@@ -435,9 +452,17 @@ std::optional<bool> isAncestor(const QString &worktree, const QString &base, con
     return r.status == 0;
 }
 
-std::optional<qint64> detachedCommits(const QString &worktree, const std::atomic<bool> *stop)
+std::optional<qint64> commitsOnlyHere(const QString &worktree, bool head, bool ownRefs, const std::atomic<bool> *stop)
 {
-    const Shell::Result r = run(worktree, {u"rev-list"_s, u"--count"_s, u"HEAD"_s, u"--not"_s, u"--branches"_s, u"--remotes"_s}, stop);
+    QStringList args{u"rev-list"_s, u"--count"_s};
+    if (head)
+        args << u"HEAD"_s;
+    // A glob without a wildcard takes every ref below it, at any depth. Run in the worktree, git
+    // reads these from the worktree's own records.
+    if (ownRefs)
+        args << u"--glob=refs/worktree"_s << u"--glob=refs/bisect"_s << u"--glob=refs/rewritten"_s;
+    args << u"--not"_s << u"--branches"_s << u"--remotes"_s;
+    const Shell::Result r = run(worktree, args, stop);
     if (!r.exited || r.status != 0)
         return std::nullopt;
     bool ok = false;
@@ -447,63 +472,237 @@ std::optional<qint64> detachedCommits(const QString &worktree, const std::atomic
     return count;
 }
 
+std::optional<qint64> detachedCommits(const QString &worktree, const std::atomic<bool> *stop)
+{
+    return commitsOnlyHere(worktree, true, false, stop);
+}
+
 namespace {
 
 // The index is read whole; one of 100 000 files is about 10 MB. A larger one is left to git.
 constexpr qint64 indexLimit = 64 * 1024 * 1024;
 
-// Whether anything is at `relative` in the worktree, a broken link included: the path is used
-// byte for byte as the index holds it.
-bool present(const QString &worktree, const QByteArray &relative)
+// What lstat tells of a path: there, not there, or nothing it can say (a folder on the way that
+// cannot be searched, an I/O error), which is never taken as "not there".
+enum class Presence { There, Absent, Unknown };
+
+Presence presence(const QByteArray &path, struct stat *st = nullptr)
+{
+    struct stat own;
+    if (::lstat(path.constData(), st ? st : &own) == 0)
+        return Presence::There;
+    return errno == ENOENT || errno == ENOTDIR ? Presence::Absent : Presence::Unknown;
+}
+
+// `relative` in the worktree, byte for byte as the index holds it.
+QByteArray inWorktree(const QString &worktree, const QByteArray &relative)
 {
     QByteArray path = QFile::encodeName(worktree) + '/' + relative;
     if (path.endsWith('/'))
         path.chop(1);   // a sparse index's folder entry
-    struct stat st;
-    return ::lstat(path.constData(), &st) == 0;
+    return path;
 }
 
-// What `git ls-files -v` marks: a lower-case tag is assume-unchanged, "S" skip-worktree.
+// The object names' size the repository whose records `gitDir` holds declares, read from its own
+// configuration file as git reads it for this (extensions.objectFormat, no included file): 20
+// bytes for SHA-1, the default, 32 for SHA-256. Nothing when the file cannot be read or the
+// setting is written in a way this reading does not follow; git is asked then.
+std::optional<qsizetype> hashSizeOf(const QString &gitDir)
+{
+    const std::optional<QString> commonDir = commonDirOf(gitDir);
+    if (!commonDir || commonDir->isEmpty())
+        return std::nullopt;
+    const QString config = *commonDir + u"/config"_s;
+    if (!QFileInfo::exists(config) && !QFileInfo(config).isSymLink())
+        return 20;
+    const std::optional<QByteArray> text = SmallFile::read(config, SmallFile::manifestLimit);
+    if (!text)
+        return std::nullopt;
+    // Key names have no escapes: a file that does not hold the word sets nothing.
+    if (!text->toLower().contains("objectformat"))
+        return 20;
+    std::optional<qsizetype> size;
+    QByteArray section;
+    for (QByteArray line : text->split('\n')) {
+        line = line.trimmed();
+        const QByteArray lower = line.toLower();
+        if (line.startsWith('[')) {
+            // Only "[extensions]" on a line of its own is followed.
+            section = lower;
+            if (lower.contains("objectformat"))
+                return std::nullopt;
+            continue;
+        }
+        if (!lower.contains("objectformat"))
+            continue;
+        const qsizetype eq = lower.indexOf('=');
+        if (section != "[extensions]" || eq < 0 || lower.left(eq).trimmed() != "objectformat")
+            return std::nullopt;
+        const QByteArray value = lower.mid(eq + 1).trimmed();
+        const std::optional<qsizetype> named = value == "sha1" ? std::optional<qsizetype>(20)
+                                             : value == "sha256" ? std::optional<qsizetype>(32)
+                                                                 : std::nullopt;
+        // Another form (quoted, a comment after it), or a second value that differs.
+        if (!named || (size && *size != *named))
+            return std::nullopt;
+        size = named;
+    }
+    return size;
+}
+
+// What `git ls-files -v -s` tells: a lower-case tag is assume-unchanged, "S" skip-worktree; the
+// mode 160000 a gitlink.
 std::optional<QList<GitIndex::Entry>> flaggedByGit(const QString &worktree, const std::atomic<bool> *stop)
 {
-    const Shell::Result r = run(worktree, {u"ls-files"_s, u"-v"_s, u"-z"_s}, stop);
+    const Shell::Result r = run(worktree, {u"ls-files"_s, u"-v"_s, u"-s"_s, u"-z"_s}, stop);
     if (!r.exited || r.status != 0)
         return std::nullopt;
     QList<GitIndex::Entry> entries;
+    // "<tag> <mode> <object> <stage>\t<path>" for each entry.
     for (const QStringView field : QStringView(r.out).split(QChar(0), Qt::SkipEmptyParts)) {
-        if (field.size() < 3 || field.at(1) != u' ')
+        const qsizetype tab = field.indexOf(u'\t');
+        if (field.size() < 3 || field.at(1) != u' ' || tab < 0 || tab + 1 >= field.size())
             return std::nullopt;
         const QChar tag = field.at(0);
         const bool assume = tag.isLower();
         const bool skip = tag.toUpper() == u'S';
-        if (assume || skip)
-            entries.append({QFile::encodeName(field.mid(2).toString()), assume, skip});
+        const bool gitlink = field.mid(2).startsWith(u"160000 "_s);
+        if (assume || skip || gitlink)
+            entries.append({QFile::encodeName(field.mid(tab + 1).toString()), assume, skip, gitlink});
     }
     return entries;
 }
 
+// Files (anything but a folder) in `folder` and below it, links not followed. Nothing when a
+// part of it cannot be read.
+std::optional<qint64> filesIn(const QByteArray &folder, const std::atomic<bool> *stop)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    qint64 files = 0;
+    fs::recursive_directory_iterator it(folder.toStdString(), fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (stop && *stop)
+            return std::nullopt;
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec)
+            return std::nullopt;
+        if (st.type() != fs::file_type::directory)
+            ++files;
+    }
+    if (ec)
+        return std::nullopt;
+    return files;
 }
 
-std::optional<qint64> hiddenFiles(const QString &worktree, const std::atomic<bool> *stop)
+// Whether the worktree's own records (`gitDir`) may hold refs of its own. In the files backend
+// they are loose files under its "refs" folder, never packed; another backend keeps them
+// elsewhere ("reftable"), so that one, like a folder that cannot be read, leaves it to git.
+bool mayHoldOwnRefs(const QString &gitDir)
+{
+    namespace fs = std::filesystem;
+    const QByteArray base = QFile::encodeName(gitDir);
+    if (presence(base + "/reftable") != Presence::Absent)
+        return true;
+    struct stat st;
+    const Presence refs = presence(base + "/refs", &st);
+    if (refs == Presence::Absent)
+        return false;
+    if (refs == Presence::Unknown || !S_ISDIR(st.st_mode))
+        return true;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(QByteArray(base + "/refs").toStdString(), fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status entry = it->symlink_status(ec);
+        if (ec || entry.type() != fs::file_type::directory)
+            return true;
+    }
+    return bool(ec);
+}
+
+}
+
+std::optional<Unseen> unseen(const QString &worktree, const std::atomic<bool> *stop)
 {
     const std::optional<QString> gitDir = gitDirOf(worktree);
     if (!gitDir)
         return std::nullopt;
     const QString indexPath = *gitDir + u"/index"_s;
     std::optional<QList<GitIndex::Entry>> flagged;
-    if (!QFileInfo::exists(indexPath) && !QFileInfo(indexPath).isSymLink())
+    if (!QFileInfo::exists(indexPath) && !QFileInfo(indexPath).isSymLink()) {
         flagged.emplace();   // nothing checked out yet: nothing marked
-    else if (const std::optional<QByteArray> index = SmallFile::read(indexPath, indexLimit))
-        flagged = GitIndex::flagged(*index);
+    } else if (const std::optional<qsizetype> hashSize = hashSizeOf(*gitDir)) {
+        if (const std::optional<QByteArray> index = SmallFile::read(indexPath, indexLimit))
+            flagged = GitIndex::flagged(*index, *hashSize);
+    }
     if (!flagged)
         flagged = flaggedByGit(worktree, stop);
     if (!flagged)
         return std::nullopt;
-    qint64 hidden = 0;
-    for (const GitIndex::Entry &entry : std::as_const(*flagged))
-        if (entry.assumeUnchanged || present(worktree, entry.path))
-            ++hidden;
-    return hidden;
+
+    Unseen u;
+    // git refuses to remove a worktree whose records hold a submodule's repository, whatever
+    // the worktree holds now.
+    u.submodule = QFileInfo(*gitDir + u"/modules"_s).isDir();
+    for (const GitIndex::Entry &entry : std::as_const(*flagged)) {
+        if (entry.assumeUnchanged && !entry.gitlink) {
+            ++u.marked;
+            continue;
+        }
+        const QByteArray path = inWorktree(worktree, entry.path);
+        struct stat st;
+        const Presence there = presence(path, &st);
+        if (there == Presence::Unknown)
+            return std::nullopt;
+        if (entry.assumeUnchanged || (entry.skipWorktree && there == Presence::There))
+            ++u.marked;
+        // A submodule's folder. Checked out (its ".git" there, in whatever state), git refuses to
+        // remove the worktree; not checked out, neither git's status nor its check before a
+        // removal looks into it, and what was put there would go with the folder. Something else
+        // in its place, or a link on the way to it, is a change the status shows, and what lies
+        // beyond a link is not the worktree's to count.
+        if (!entry.gitlink || there == Presence::Absent || !S_ISDIR(st.st_mode)
+            || !Paths::resolvesInside(QFile::decodeName(path), worktree))
+            continue;
+        const Presence dotGit = presence(path + "/.git");
+        if (dotGit == Presence::Unknown)
+            return std::nullopt;
+        if (dotGit == Presence::There) {
+            u.submodule = true;
+            continue;
+        }
+        const std::optional<qint64> files = filesIn(path, stop);
+        if (!files)
+            return std::nullopt;
+        u.inSubmoduleFolders += *files;
+    }
+    u.ownRefs = mayHoldOwnRefs(*gitDir);
+    return u;
+}
+
+std::optional<qint64> commitsAtRisk(const QString &worktree, const Status &status, const Unseen &unseen, bool merged,
+                                    bool detached, const std::atomic<bool> *stop)
+{
+    qint64 count = 0;
+    if (!merged && !detached) {
+        const std::optional<qint64> ahead = status.unpushed();
+        if (!ahead)
+            return std::nullopt;
+        count = *ahead;
+    }
+    const bool head = detached && !merged;
+    if (!head && !unseen.ownRefs)
+        return count;
+    const std::optional<qint64> own = commitsOnlyHere(worktree, head, unseen.ownRefs, stop);
+    if (!own)
+        return std::nullopt;
+    return count + *own;
+}
+
+bool folderIsLink(const QString &worktree)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(worktree).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 Shell::Result removeWorktree(const QString &repo, const QString &worktree)
@@ -515,12 +714,12 @@ Shell::Result removeWorktree(const QString &repo, const QString &worktree)
     if (!filters)
         return {};
     // --no-optional-locks: that status need not rewrite the index of a worktree about to go, nor
-    // of one git keeps.
+    // of one git keeps. LC_ALL=C: git refuses in its own words, which the cleaner reads.
     return Shell::run(u"/usr/bin/git"_s,
                       QStringList{u"--no-optional-locks"_s} + s_guards + *filters
                           + QStringList{u"-c"_s, u"status.showUntrackedFiles=normal"_s, u"-C"_s, repo, u"worktree"_s,
                                         u"remove"_s, worktree},
-                      true, std::nullopt, 0, nullptr, s_environment);
+                      true, std::nullopt, 0, nullptr, s_environment + QStringList{u"LC_ALL=C"_s});
 }
 
 }

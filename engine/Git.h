@@ -99,20 +99,56 @@ Merged mergedBranches(const QString &repo, const std::atomic<bool> *stop = nullp
 /// Whether `base`'s history holds the worktree's HEAD (`merge-base --is-ancestor`, which answers
 /// with its status 0 or 1); nothing when git gives any other answer or none.
 std::optional<bool> isAncestor(const QString &worktree, const QString &base, const std::atomic<bool> *stop = nullptr);
-/// The commits of the worktree's HEAD that no local branch and no remote-tracking branch reaches,
-/// which nothing would hold once the worktree is gone (0 on a branch: the branch reaches HEAD).
-/// Nothing unless git answers with a number: a history git cannot walk (an object missing) is
-/// not a history without such commits.
+/// The commits that only the worktree holds, which nothing keeps once it is gone: those its HEAD
+/// reaches (when `head`) and those its own refs reach (when `ownRefs`: refs/worktree/,
+/// refs/bisect/ and refs/rewritten/, which live in its own records and go with them), that no
+/// local branch and no remote-tracking branch reaches. Nothing unless git answers with a number:
+/// a history git cannot walk (an object missing) is not a history without such commits.
+std::optional<qint64> commitsOnlyHere(const QString &worktree, bool head, bool ownRefs,
+                                      const std::atomic<bool> *stop = nullptr);
+/// `commitsOnlyHere` of HEAD alone (0 on a branch: the branch reaches HEAD).
 std::optional<qint64> detachedCommits(const QString &worktree, const std::atomic<bool> *stop = nullptr);
-/// The files of the worktree (its top folder) that git is told not to look at: marked
-/// assume-unchanged, or skip-worktree while the file is there. git's status and its check before a
-/// removal both pass over them, so the worktree is not known to be clean while any exist. A sparse
-/// checkout's absent files do not count. Nothing when neither the index nor git tells.
-std::optional<qint64> hiddenFiles(const QString &worktree, const std::atomic<bool> *stop = nullptr);
+
+/// What a worktree holds that git's status does not show, and why git would refuse to remove it
+/// although the status is clean, read from the worktree's records and folders (git runs only
+/// when its index cannot be read here). The worktree is not known to be clean while any of it
+/// holds.
+struct Unseen {
+    /// Files git is told not to look at: marked assume-unchanged, or skip-worktree while the file
+    /// is there (a sparse checkout's absent files do not count). git's status and its check
+    /// before a removal both pass over them.
+    qint64 marked = 0;
+    /// Files in the folder of a submodule that is not checked out (as `git worktree add` leaves
+    /// it): git looks into it neither in its status nor before a removal.
+    qint64 inSubmoduleFolders = 0;
+    /// A submodule is checked out, or the worktree's records hold one's repository: git refuses
+    /// to remove such a worktree, and the status leaves out the submodule's own changes.
+    bool submodule = false;
+    /// The worktree's records may hold refs of its own, whose commits `commitsOnlyHere` counts.
+    bool ownRefs = false;
+    /// Files hidden from git, of either kind.
+    qint64 hidden() const { return marked + inSubmoduleFolders; }
+};
+/// Nothing when neither the worktree's records nor git tell, or a folder cannot be read.
+std::optional<Unseen> unseen(const QString &worktree, const std::atomic<bool> *stop = nullptr);
+
+/// The commits at risk when the worktree goes, from its `status` and what it holds unseen, once
+/// it is known whether the default branch holds HEAD (`merged`): on a branch the default branch
+/// lacks, those its upstream lacks (Status::unpushed); on a detached HEAD it lacks, those only
+/// that HEAD holds; wherever the worktree may have refs of its own, those only they hold. git is
+/// asked at most once, and only where such commits may be. Nothing when git cannot tell.
+std::optional<qint64> commitsAtRisk(const QString &worktree, const Status &status, const Unseen &unseen, bool merged,
+                                    bool detached, const std::atomic<bool> *stop = nullptr);
+
+/// Whether the worktree's folder is itself a symbolic link (a worktree moved to another disk with
+/// a link left in its place): `git worktree remove` would empty the folder it leads to and leave
+/// the link, so no worktree reached that way is offered or removed.
+bool folderIsLink(const QString &worktree);
 
 /// Removes the linked worktree `worktree` of `repo` with `git worktree remove` (never forced: git
 /// refuses one holding changed or untracked files), error output merged, no time limit and never
 /// ended by a quit. The repository's configuration runs nothing of its own here either, and
-/// cannot hide untracked files from git's check. Status -1 when the guards could not be set up.
+/// cannot hide untracked files from git's check. git speaks English here, whatever the user's
+/// locale, so that its refusal can be told apart. Status -1 when the guards could not be set up.
 Shell::Result removeWorktree(const QString &repo, const QString &worktree);
 }

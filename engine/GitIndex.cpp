@@ -15,6 +15,14 @@ constexpr quint16 skipWorktreeFlag = 0x4000;   // in the extended flags (version
 
 // ctime, mtime, dev, ino, mode, uid, gid and size come before the object name.
 constexpr qsizetype statSize = 40;
+constexpr qsizetype modeOffset = 24;
+constexpr quint32 typeMask = 0170000;
+constexpr quint32 gitlinkType = 0160000;
+
+// The names kept of marked entries and gitlinks, all together: an index whose every entry is
+// marked (a checkout made under core.ignoreStat) keeps as much as its names, which version 4
+// can make many times the file's size. Past this it is left to git.
+constexpr qsizetype keptLimit = 32 * 1024 * 1024;
 
 quint16 be16(const char *p) { return qFromBigEndian<quint16>(p); }
 quint32 be32(const char *p) { return qFromBigEndian<quint32>(p); }
@@ -48,23 +56,29 @@ bool checksumHolds(const QByteArray &index, qsizetype hashSize)
     return QCryptographicHash::hash(QByteArrayView(index).first(index.size() - hashSize), algorithm) == trailer;
 }
 
-// The entries as read with object names of `hashSize` bytes (SHA-1: 20, SHA-256: 32); the
-// index does not say which, but its checksum does.
-std::optional<QList<Entry>> read(const QByteArray &index, qsizetype hashSize)
+}
+
+std::optional<QList<Entry>> flagged(const QByteArray &index, qsizetype hashSize)
 {
-    if (index.size() < 12 + hashSize || !checksumHolds(index, hashSize))
+    if ((hashSize != 20 && hashSize != 32) || !index.startsWith("DIRC") || index.size() < 12 + hashSize)
+        return std::nullopt;
+    const quint32 version = be32(index.constData() + 4);
+    if (version < 2 || version > 4 || !checksumHolds(index, hashSize))
         return std::nullopt;
     const char *const begin = index.constData();
     const char *const end = begin + index.size() - hashSize;   // the checksum closes the file
-    const quint32 version = be32(begin + 4);
     const quint32 count = be32(begin + 8);
     const char *p = begin + 12;
-    QByteArray previous;   // version 4 writes each path as a change of the one before
+    // Version 4 writes each name as a change of the one before: the name is changed in place,
+    // so reading costs what the file holds, not what its names would add up to.
+    QByteArray path;
     QList<Entry> marked;
+    qsizetype kept = 0;
     for (quint32 i = 0; i < count; ++i) {
         const char *const start = p;
         if (end - p < statSize + hashSize + 2)
             return std::nullopt;
+        const bool gitlink = (be32(p + modeOffset) & typeMask) == gitlinkType;
         p += statSize + hashSize;
         const quint16 flags = be16(p);
         p += 2;
@@ -75,19 +89,19 @@ std::optional<QList<Entry>> read(const QByteArray &index, qsizetype hashSize)
             extended = be16(p);
             p += 2;
         }
-        QByteArray path;
         if (version == 4) {
             const std::optional<quint64> strip = varint(p, end);
-            if (!strip || *strip > quint64(previous.size()))
+            if (!strip || *strip > quint64(path.size()))
                 return std::nullopt;
             const char *nul = static_cast<const char *>(memchr(p, 0, end - p));
-            if (!nul)
+            if (!nul || path.size() - qsizetype(*strip) + (nul - p) > nameLimit)
                 return std::nullopt;
-            path = previous.left(previous.size() - qsizetype(*strip)) + QByteArray(p, nul - p);
+            path.truncate(path.size() - qsizetype(*strip));
+            path.append(p, nul - p);
             p = nul + 1;
         } else {
             const char *nul = static_cast<const char *>(memchr(p, 0, end - p));
-            if (!nul)
+            if (!nul || nul - p > nameLimit)
                 return std::nullopt;
             path = QByteArray(p, nul - p);
             // One to eight NULs end the name, so that the entry fills a multiple of 8 bytes.
@@ -105,9 +119,12 @@ std::optional<QList<Entry>> read(const QByteArray &index, qsizetype hashSize)
             return std::nullopt;
         const bool assume = flags & assumeValidFlag;
         const bool skip = extended & skipWorktreeFlag;
-        if (assume || skip)
-            marked.append({path, assume, skip});
-        previous = std::move(path);
+        if (assume || skip || gitlink) {
+            kept += path.size();
+            if (kept > keptLimit)
+                return std::nullopt;
+            marked.append({path, assume, skip, gitlink});
+        }
     }
     // Extensions follow, each a signature and a length, up to the checksum.
     while (p < end) {
@@ -120,21 +137,6 @@ std::optional<QList<Entry>> read(const QByteArray &index, qsizetype hashSize)
         p += 8 + qsizetype(size);
     }
     return marked;
-}
-
-}
-
-std::optional<QList<Entry>> flagged(const QByteArray &index)
-{
-    if (!index.startsWith("DIRC") || index.size() < 12)
-        return std::nullopt;
-    const quint32 version = be32(index.constData() + 4);
-    if (version < 2 || version > 4)
-        return std::nullopt;
-    for (const qsizetype hashSize : {20, 32})
-        if (std::optional<QList<Entry>> entries = read(index, hashSize))
-            return entries;
-    return std::nullopt;
 }
 
 }

@@ -49,37 +49,48 @@ struct State {
     bool valid = false;
     QString branchText;   // as `rev-parse --abbrev-ref HEAD` prints it
     int uncommitted = 0;
-    qint64 hidden = 0;    // files git is told not to look at (Git::hiddenFiles)
+    qint64 hidden = 0;    // files hidden from git (Git::Unseen)
+    bool submodule = false;   // git refuses to remove it (Git::Unseen)
     bool merged = false;
     qint64 unpushed = 0;
     bool unread = false;   // git did not answer (its time limit, its output, an error): never offered
 };
 
-// What a status that git answered leaves to learn of a valid worktree: the files it passed over,
-// whether the default branch holds HEAD, and the commits nothing else would keep. Anything git
-// cannot answer leaves the state unread.
-void settle(const ScanRun &run, const QString &worktree, const Git::Status &status, const std::optional<qint64> &hidden,
-            const std::optional<QString> &base, State &s)
+// What a status that git answered, and whether the default branch holds HEAD (`s.merged`),
+// leave to learn of a valid worktree: what the status passed over, and the commits at risk.
+// Anything git cannot answer leaves the state unread.
+void finish(const ScanRun &run, const QString &worktree, const Git::Status &status, const std::optional<Git::Unseen> &unseen,
+            State &s)
 {
-    const std::atomic<bool> *stop = run.stopFlag();
-    if (!hidden) {
+    if (!unseen) {
         s.unread = true;
         return;
     }
-    s.hidden = *hidden;
+    s.hidden = unseen->hidden();
+    s.submodule = unseen->submodule;
+    const std::optional<qint64> atRisk =
+        Git::commitsAtRisk(worktree, status, *unseen, s.merged, s.branchText == u"HEAD"_s, run.stopFlag());
+    s.unread = !atRisk;
+    s.unpushed = atRisk.value_or(0);
+}
+
+// `finish`, once git has told whether the default branch holds HEAD.
+void settle(const ScanRun &run, const QString &worktree, const Git::Status &status, const std::optional<Git::Unseen> &unseen,
+            const std::optional<QString> &base, State &s)
+{
+    if (!unseen) {
+        s.unread = true;
+        return;
+    }
     if (base) {
-        const std::optional<bool> ancestor = Git::isAncestor(worktree, *base, stop);
+        const std::optional<bool> ancestor = Git::isAncestor(worktree, *base, run.stopFlag());
         if (!ancestor) {
             s.unread = true;
             return;
         }
         s.merged = *ancestor;
     }
-    if (s.merged)
-        return;
-    const std::optional<qint64> unpushed = s.branchText == u"HEAD"_s ? Git::detachedCommits(worktree, stop) : status.unpushed();
-    s.unread = !unpushed;
-    s.unpushed = unpushed.value_or(0);
+    finish(run, worktree, status, unseen, s);
 }
 
 // Asks git one question at a time, as the rules name the commands: for folders that git's own
@@ -105,7 +116,7 @@ State stateAsked(const ScanRun &run, const QString &worktree, const std::optiona
     if (s.valid && !status.answered())
         s.unread = true;   // no status, no way to tell what would be lost
     if (s.valid && !s.unread)
-        settle(run, worktree, status, Git::hiddenFiles(worktree, stop), branch, s);
+        settle(run, worktree, status, Git::unseen(worktree, stop), branch, s);
     return s;
 }
 
@@ -132,6 +143,12 @@ CleanItem itemFor(const QString &repo, const QString &worktree, const State &s, 
         text = QString::number(s.hidden) + u" fail disorok daripada git"_s;
     } else if (s.unpushed > 0) {
         text = QString::number(s.unpushed) + u" commit belum push"_s;
+    } else if (s.submodule) {
+        // git refuses to remove it, and its status leaves out what changed inside the submodule.
+        text = u"Ada submodule, git enggan buang"_s;
+    } else if (Git::folderIsLink(worktree)) {
+        // Removing it would empty the folder the link leads to.
+        text = u"Folder ini pautan, tak disentuh"_s;
     } else if (locked) {
         // git refuses to remove it, so it is never offered, however settled it is.
         text = locked->isEmpty() ? u"Dikunci oleh git"_s : u"Dikunci oleh git: "_s + *locked;
@@ -177,7 +194,7 @@ struct Found {
     bool statusDone = false;
     bool stateQueued = false;
     Git::Status status;
-    std::optional<qint64> hidden;   // read beside the status, when git answered it
+    std::optional<Git::Unseen> unseen;   // read beside the status, when git answered it
     State state;
 };
 
@@ -213,7 +230,7 @@ std::optional<State> stateFromStatus(const ScanRun &run, const Found &f)
     if (f.status.head == u"(detached)"_s) {
         // The commits that only this HEAD holds, unless the default branch holds them all.
         s.branchText = u"HEAD"_s;
-        settle(run, f.shown, f.status, f.hidden, base, s);
+        settle(run, f.shown, f.status, f.unseen, base, s);
         return s;
     }
     const QString ref = u"refs/heads/"_s + f.status.head;
@@ -222,16 +239,7 @@ std::optional<State> stateFromStatus(const ScanRun &run, const Found &f)
         return std::nullopt;   // a branch made since its repository was asked
     s.branchText = *name;
     s.merged = base && f.repo->merged.branches.contains(ref);
-    if (!f.hidden) {
-        s.unread = true;
-        return s;
-    }
-    s.hidden = *f.hidden;
-    if (!s.merged) {
-        const std::optional<qint64> unpushed = f.status.unpushed();
-        s.unread = !unpushed;
-        s.unpushed = unpushed.value_or(0);
-    }
+    finish(run, f.shown, f.status, f.unseen, s);
     return s;
 }
 
@@ -286,10 +294,10 @@ QList<CleanItem> worktrees(const ScanRun &run)
         jobs.add([&, f] {
             Git::Status status = run.stopped() ? Git::Status() : Git::status(f->path, stop);
             // The index right after the status that read it: both answers are of one moment.
-            const std::optional<qint64> hidden = status.answered() ? Git::hiddenFiles(f->path, stop) : std::nullopt;
+            const std::optional<Git::Unseen> unseen = status.answered() ? Git::unseen(f->path, stop) : std::nullopt;
             QMutexLocker locker(&lock);
             f->status = std::move(status);
-            f->hidden = hidden;
+            f->unseen = unseen;
             f->statusDone = true;
             maybeState(f);
         });

@@ -33,6 +33,11 @@ public:
         const QJsonValue v = optional(key, &QJsonValue::isDouble);
         return v.isDouble() ? std::optional(wholeNumber(v)) : std::nullopt;
     }
+    std::optional<bool> optionalFlag(const QString &key)
+    {
+        const QJsonValue v = optional(key, &QJsonValue::isBool);
+        return v.isBool() ? std::optional(v.toBool()) : std::nullopt;
+    }
     std::optional<QDateTime> optionalDate(const QString &key)
     {
         const QJsonValue v = optional(key, &QJsonValue::isString);
@@ -122,6 +127,10 @@ QJsonObject WorktreeInfo::toJson() const
     // Only when there are some: a cache without the key reads as before.
     if (hidden > 0)
         o.insert(u"hidden"_s, hidden);
+    if (submodule)
+        o.insert(u"submodule"_s, true);
+    if (link)
+        o.insert(u"link"_s, true);
     return o;
 }
 
@@ -144,6 +153,8 @@ std::optional<WorktreeInfo> WorktreeInfo::fromJson(const QJsonValue &value)
     w.size = f.optionalInteger(u"size"_s);
     w.locked = f.optionalText(u"locked"_s);
     w.hidden = f.optionalInteger(u"hidden"_s).value_or(0);
+    w.submodule = f.optionalFlag(u"submodule"_s).value_or(false);
+    w.link = f.optionalFlag(u"link"_s).value_or(false);
     if ((w.size && *w.size < 0) || w.hidden < 0)   // only a damaged file holds one; the page would show it
         return std::nullopt;
     return f.ok() ? std::optional(w) : std::nullopt;

@@ -29,21 +29,31 @@ struct WorktreeInfo {
     QString branch;                     ///< "detached" for a detached head; empty when git gave no answer
     bool valid = false;                 ///< a linked worktree of the repository by git's own test, and git answers there
     qint64 dirty = 0;                   ///< uncommitted entries
-    qint64 unpushed = 0;                ///< commits the upstream lacks; 0 when merged, without upstream or unknown
+    /// Commits the upstream lacks (0 when merged, without upstream or unknown), and those only
+    /// the worktree's detached HEAD or its own refs hold.
+    qint64 unpushed = 0;
     bool merged = false;                ///< HEAD is contained in the repository's default branch
     std::optional<QDateTime> lastCommit;
     std::optional<qint64> size;         ///< bytes; discovery leaves it out, the hub state measures it
     /// Set when git has locked the worktree, which makes git refuse every removal: the reason
     /// git gives, empty when there is none.
     std::optional<QString> locked;
-    /// Files git is told not to look at (assume-unchanged, or skip-worktree while present): edits
-    /// in them are invisible to git's status and to its check before a removal.
+    /// Files hidden from git (Git::Unseen): told not to look at them, or in the folder of a
+    /// submodule that is not checked out. Invisible to git's status and to its check before a
+    /// removal.
     qint64 hidden = 0;
+    /// A submodule is checked out there: git refuses to remove it, and what changed inside the
+    /// submodule is not known.
+    bool submodule = false;
+    /// The folder is itself a symbolic link: never removed, the folder it leads to stays whole.
+    bool link = false;
 
     const QString &id() const { return path; }
-    /// git answered for it and it holds nothing that removing it would lose: no uncommitted or
-    /// hidden files, no unpushed commits.
-    bool settled() const { return valid && dirty <= 0 && hidden <= 0 && unpushed <= 0; }
+    /// git answered for it and it holds nothing that removing it would lose, as far as anyone can
+    /// tell: no uncommitted or hidden files, no unpushed commits, no submodule.
+    bool settled() const { return valid && dirty <= 0 && hidden <= 0 && unpushed <= 0 && !submodule; }
+    /// Settled or not, it is never removed: git has locked it, or its folder is a link.
+    bool removalRefused() const { return locked.has_value() || link; }
     /// HEAD is detached: no branch holds the worktree's place, so none stays when it goes.
     bool isDetached() const { return branch == u"detached"; }
     friend bool operator==(const WorktreeInfo &, const WorktreeInfo &) = default;

@@ -42,6 +42,7 @@ WorktreeInfo inspect(const Candidate &candidate, const Git::DefaultBranch &mainB
     w.path = path;
     w.name = HubText::lastComponent(path);
     w.locked = listed.locked;
+    w.link = Git::folderIsLink(path);
     // A record that fails git's own test may name any folder (another repository, "/"): git's
     // answers there would speak of whatever holds it, so nothing is asked.
     if (candidate.fromGit && !listed.valid)
@@ -64,25 +65,24 @@ WorktreeInfo inspect(const Candidate &candidate, const Git::DefaultBranch &mainB
         w.valid = false;
     if (!w.valid)
         return w;
-    const std::optional<qint64> hidden = Git::hiddenFiles(path);
+    const std::optional<Git::Unseen> unseen = Git::unseen(path);
     // Which branch is the default decides what is merged: unknown, it is not guessed.
     const std::optional<bool> ancestor = !mainBranch.answered ? std::nullopt
         : mainBranch.name                                     ? Git::isAncestor(path, *mainBranch.name)
                                                               : std::optional<bool>(false);
-    if (!hidden || !ancestor) {
+    if (!unseen || !ancestor) {
         w.valid = false;
         return w;
     }
-    w.hidden = *hidden;
+    w.hidden = unseen->hidden();
+    w.submodule = unseen->submodule;
     w.merged = *ancestor;
-    if (!w.merged) {
-        const std::optional<qint64> unpushed = detached ? Git::detachedCommits(path) : status.unpushed();
-        if (!unpushed) {
-            w.valid = false;
-            return w;
-        }
-        w.unpushed = *unpushed;
+    const std::optional<qint64> atRisk = Git::commitsAtRisk(path, status, *unseen, w.merged, detached);
+    if (!atRisk) {
+        w.valid = false;
+        return w;
     }
+    w.unpushed = *atRisk;
     const Shell::Result log = Git::run(path, {u"log"_s, u"-1"_s, u"--format=%ct"_s});
     w.lastCommit = HubText::epochDate(log.out.trimmed());
     return w;

@@ -67,7 +67,7 @@ QList<WorktreeInfo> HubState::safeWorktrees() const
 {
     QList<WorktreeInfo> out;
     for (const WorktreeInfo &wt : m_worktrees)
-        if (wt.settled() && wt.merged && !wt.locked && !Exclusions::isExcluded(wt.path))
+        if (wt.settled() && wt.merged && !wt.removalRefused() && !Exclusions::isExcluded(wt.path))
             out.append(wt);
     return out;
 }

@@ -142,6 +142,8 @@ private slots:
     void saysWhatItLeavesInTheTrash();
     void trashThatCannotBeRead_data();
     void trashThatCannotBeRead();
+    void gitsRefusalInTidrasWords_data();
+    void gitsRefusalInTidrasWords();
 };
 
 void CleanerTest::actions_data()
@@ -447,10 +449,8 @@ void CleanerTest::worktree()
 
     const std::optional<QString> result = Cleaner::perform(item(u"repo/wt"_s, wt, CleanAction::worktree(repo)), true);
     if (dirty) {
-        QVERIFY(result);
-        QVERIFY2(result->startsWith(u"repo/wt: fatal: "_s), qPrintable(*result));
-        QVERIFY(result->contains(u"untracked"_s));
-        QVERIFY(!result->endsWith(u'\n'));
+        // git's refusal, in Tidra's words: nothing was touched, and no advice to force it.
+        QCOMPARE(result, u"repo/wt: ada fail berubah atau belum commit, git tak buang, tiada apa disentuh"_s);
         QVERIFY(QFileInfo::exists(home(u"wt/new.txt"_s)));
     } else {
         QCOMPARE(result, std::nullopt);
@@ -663,8 +663,7 @@ void CleanerTest::checkedAgainWhenRemoved_data()
     // A user who keeps untracked files out of `git status` must not lose them with the folder:
     // git's own check before the removal reads that setting too.
     QTest::newRow("untracked files the configuration hides")
-        << u"branch+hidden-untracked"_s << QString()
-        << u"fatal: '{wt}' contains modified or untracked files, use --force to delete it"_s;
+        << u"branch+hidden-untracked"_s << QString() << u"ada fail berubah atau belum commit, git tak buang"_s + untouched;
     QTest::newRow("excluded worktree") << u"branch"_s << u"wt"_s << u"ditanda jangan sentuh"_s + untouched;
     QTest::newRow("plain folder") << u"plain"_s << QString() << QString();
     QTest::newRow("excluded folder") << u"plain"_s << u"plain"_s << u"ditanda jangan sentuh"_s + untouched;
@@ -793,12 +792,19 @@ void CleanerTest::refusedWhereGitCannotTell_data()
         << u"unwalkable"_s << u"git tak dapat menjawab sama ada commit akan hilang"_s + untouched;
     QTest::newRow("GIT_DIR in our environment")
         << u"git-dir"_s << u"1 commit pada HEAD terlepas tiada pada mana-mana branch atau remote"_s + untouched;
-    QTest::newRow("GIT_WORK_TREE in our environment")
-        << u"work-tree"_s << u"fatal: '{wt}' contains modified or untracked files, use --force to delete it"_s;
+    QTest::newRow("GIT_WORK_TREE in our environment") << u"work-tree"_s << u"ada fail berubah atau belum commit, git tak buang"_s + untouched;
     QTest::newRow("edits hidden by core.ignoreStat") << u"ignore-stat"_s << u"3"_s + marked;
     QTest::newRow("edit hidden by assume-unchanged") << u"assume-unchanged"_s << u"1"_s + marked;
     QTest::newRow("edit hidden by skip-worktree") << u"skip-worktree"_s << u"1"_s + marked;
     QTest::newRow("sparse checkout") << u"sparse"_s << QString();
+    QTest::newRow("file in a submodule's folder not checked out")
+        << u"submodule-folder"_s << u"1 fail dalam folder submodule yang belum di-checkout, git tak nampak"_s + untouched;
+    QTest::newRow("submodule with an edit")
+        << u"submodule-edited"_s << u"worktree ini ada submodule, git tak buang worktree yang ada submodule"_s + untouched;
+    QTest::newRow("case-only twin under core.ignoreCase") << u"ignore-case"_s << u"ada fail berubah atau belum commit, git tak buang"_s + untouched;
+    QTest::newRow("commit only its own ref holds")
+        << u"own-ref"_s << u"1 commit hanya pada ref worktree ini sendiri, tiada pada mana-mana branch atau remote"_s + untouched;
+    QTest::newRow("folder is a link") << u"link"_s << u"folder worktree ini pautan ke tempat lain, Tidra tak ikut pautan"_s + untouched;
 }
 
 // The re-check at removal reads git as carefully as the scan: a count git cannot give, our own
@@ -1228,6 +1234,45 @@ void CleanerTest::trashThatCannotBeRead()
     QCOMPARE(outcome.message, u"Trash: Not a directory"_s);
     QVERIFY(checksum(home.path()) == before);
     QCOMPARE(Removal::trashContents(trash).listError, u"Not a directory"_s);
+}
+
+void CleanerTest::gitsRefusalInTidrasWords_data()
+{
+    QTest::addColumn<QByteArray>("gitSays");
+    QTest::addColumn<QString>("reason");
+    const QString untouched = u", tiada apa disentuh"_s;
+    QTest::newRow("submodules") << QByteArray("fatal: working trees containing submodules cannot be moved or removed")
+                                << u"worktree ini ada submodule, git tak buang worktree yang ada submodule"_s + untouched;
+    QTest::newRow("locked, with a reason")
+        << QByteArray("fatal: cannot remove a locked working tree, lock reason: on the\nbackup disk\nuse 'remove -f -f' to override or unlock first")
+        << u"dikunci oleh git (on the backup disk)"_s + untouched;
+    QTest::newRow("locked") << QByteArray("fatal: cannot remove a locked working tree;\nuse 'remove -f -f' to override or unlock first")
+                            << u"dikunci oleh git"_s + untouched;
+    QTest::newRow("a refusal Tidra does not know")
+        << QByteArray("fatal: validation failed, cannot remove working tree: '.git' is not a file")
+        << u"fatal: validation failed, cannot remove working tree: '.git' is not a file"_s;
+}
+
+// git's refusals that the check before it does not meet (a lock or a submodule since that check),
+// in Tidra's own words, without git's advice to force the removal; any other as git says it.
+void CleanerTest::gitsRefusalInTidrasWords()
+{
+    QFETCH(QByteArray, gitSays);
+    QFETCH(QString, reason);
+    TempHome home;
+    GitFixture git(home);
+    git.init(u"repo"_s);
+    git.commit(u"repo"_s, u"a.txt"_s);
+    git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, home(u"wt"_s)});
+    QVERIFY(git.ok());
+    home.write(u"refusal"_s, QByteArray(gitSays).append('\n'));
+    fakeTool(home(u"bin"_s), u"/usr/bin/git"_s,
+             "for a in \"$@\"; do [ \"$a\" = remove ] && { cat '" + home(u"refusal"_s).toUtf8() + "' >&2; exit 128; }; done\n"
+             "exec /usr/bin/git \"$@\"\n");
+    const Cleaner::Outcome outcome = Cleaner::attempt(item(u"wt"_s, home(u"wt"_s), CleanAction::worktree(home(u"repo"_s))), false);
+    QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+    QCOMPARE(outcome.message, u"wt: "_s + reason);
+    QVERIFY(present(home(u"wt/a.txt"_s)));
 }
 
 TIDRA_TEST_GUILESS_MAIN(CleanerTest)

@@ -346,9 +346,10 @@ void WorktreeScannerTest::configRunsNoCommand()
     for (const CleanItem &item : items)
         details.append(item.name + u": "_s + item.detail);
     details.sort();
-    // The history git cannot walk without fetching is not one without commits of its own.
+    // The history git cannot walk without fetching is not one without commits of its own; git
+    // refuses to remove a worktree with its submodule checked out.
     QCOMPARE(details, (QStringList{u"lazy-wt: lazy"_s + Dot + u"detached"_s + Dot + u"Status git tak dapat dibaca"_s,
-                                   u"trap-wt: trap"_s + Dot + u"feat"_s + Dot + u"Dah merge, bersih"_s,
+                                   u"trap-wt: trap"_s + Dot + u"feat"_s + Dot + u"Ada submodule, git enggan buang"_s,
                                    u"twin-wt: twin"_s + Dot + u"feat"_s + Dot + u"Dah merge, bersih"_s}));
 
     QProcess tidra;
@@ -356,7 +357,7 @@ void WorktreeScannerTest::configRunsNoCommand()
     QVERIFY(tidra.waitForFinished(300'000));
     QCOMPARE(tidra.exitCode(), 0);
     QVERIFY2(commandsRun(marks).isEmpty(), qPrintable(commandsRun(marks).join(u", "_s)));
-    QVERIFY(tidra.readAllStandardOutput().contains("\ttrap-wt\ttrap \u00B7 feat \u00B7 Dah merge, bersih\n"));
+    QVERIFY(tidra.readAllStandardOutput().contains("\ttwin-wt\ttwin \u00B7 feat \u00B7 Dah merge, bersih\n"));
 }
 
 void WorktreeScannerTest::gitThatCannotTellIsNotClean_data()
@@ -375,6 +376,11 @@ void WorktreeScannerTest::gitThatCannotTellIsNotClean_data()
     QTest::newRow("skip-worktree, file there") << u"skip-worktree"_s << u"topic"_s + Dot + u"1"_s + hidden << Safety::Locked;
     QTest::newRow("sparse checkout, files absent") << u"sparse"_s << u"topic"_s + Dot + u"Dah merge, bersih"_s << Safety::Safe;
     QTest::newRow("Latin-1 name, quotePath off") << u"latin-1"_s << u"topic"_s + Dot + u"1 fail belum commit"_s << Safety::Locked;
+    QTest::newRow("file in a submodule's folder not checked out") << u"submodule-folder"_s << u"topic"_s + Dot + u"1"_s + hidden << Safety::Locked;
+    QTest::newRow("submodule with an edit") << u"submodule-edited"_s << u"topic"_s + Dot + u"Ada submodule, git enggan buang"_s << Safety::Locked;
+    QTest::newRow("case-only twin under core.ignoreCase") << u"ignore-case"_s << u"topic"_s + Dot + u"1 fail belum commit"_s << Safety::Locked;
+    QTest::newRow("commit only its own ref holds") << u"own-ref"_s << u"topic"_s + Dot + u"1 commit belum push"_s << Safety::Locked;
+    QTest::newRow("folder is a link") << u"link"_s << u"topic"_s + Dot + u"Folder ini pautan, tak disentuh"_s << Safety::Locked;
 }
 
 // What git does not see, or cannot say, never reads as clean.

@@ -325,7 +325,7 @@ private slots:
         QTest::addColumn<QString>("how");     // see UnsureWorktree::plant
         QTest::addColumn<QString>("state");   // as state() gives it
         QTest::addColumn<int>("hidden");
-        QTest::addColumn<bool>("settled");
+        QTest::addColumn<bool>("offered");   // settled, and removable as such
         QTest::newRow("history git cannot walk") << u"unwalkable"_s << u"detached 0 0 0 0"_s << 0 << false;
         QTest::newRow("GIT_DIR in our environment") << u"git-dir"_s << u"detached 1 0 1 0"_s << 0 << false;
         QTest::newRow("GIT_WORK_TREE in our environment") << u"work-tree"_s << u"topic 1 1 0 1"_s << 0 << false;
@@ -335,6 +335,11 @@ private slots:
         QTest::newRow("skip-worktree, file there") << u"skip-worktree"_s << u"topic 1 0 0 1"_s << 1 << false;
         QTest::newRow("sparse checkout, files absent") << u"sparse"_s << u"topic 1 0 0 1"_s << 0 << true;
         QTest::newRow("Latin-1 name, quotePath off") << u"latin-1"_s << u"topic 1 1 0 1"_s << 0 << false;
+        QTest::newRow("file in a submodule's folder not checked out") << u"submodule-folder"_s << u"topic 1 0 0 1"_s << 1 << false;
+        QTest::newRow("submodule with an edit") << u"submodule-edited"_s << u"topic 1 0 0 1"_s << 0 << false;
+        QTest::newRow("case-only twin under core.ignoreCase") << u"ignore-case"_s << u"topic 1 1 0 1"_s << 0 << false;
+        QTest::newRow("commit only its own ref holds") << u"own-ref"_s << u"topic 1 0 1 1"_s << 0 << false;
+        QTest::newRow("folder is a link") << u"link"_s << u"topic 1 0 0 1"_s << 0 << false;
     }
 
     // What git does not see, or cannot say, is never settled, so never offered for removal.
@@ -343,7 +348,7 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, state);
         QFETCH(int, hidden);
-        QFETCH(bool, settled);
+        QFETCH(bool, offered);
         TempHome home;
         GitFixture git(home);
         QVERIFY(UnsureWorktree::plant(home, git, how));
@@ -353,7 +358,7 @@ private slots:
         QCOMPARE(wt.keys(), QStringList{u"wt"_s});
         QCOMPARE(::state(wt.value(u"wt"_s)), state);
         QCOMPARE(wt.value(u"wt"_s).hidden, hidden);
-        QCOMPARE(wt.value(u"wt"_s).settled(), settled);
+        QCOMPARE(wt.value(u"wt"_s).settled() && !wt.value(u"wt"_s).removalRefused(), offered);
     }
 
     void killedGitIsNoAnswer_data()

@@ -2,6 +2,7 @@
 
 #include "GitFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -24,6 +25,14 @@
 /// - "sparse": merged, a sparse checkout of "dir": "out/out.txt" is absent, not hidden.
 /// - "latin-1": merged, an untracked file named in Latin-1 while the user's own configuration
 ///   (HOME's .gitconfig) sets core.quotePath=false.
+/// - "submodule-folder": merged, the repository holds a submodule "lib" that the worktree has not
+///   checked out (as `git worktree add` leaves it), and a file was put into its empty folder.
+/// - "submodule-edited": merged, the submodule checked out in the worktree and a file of it edited.
+/// - "ignore-case": merged, the repository carries core.ignoreCase=true (made on a case-insensitive
+///   disk), and an untracked "README.md" lies beside the tracked "readme.md".
+/// - "own-ref": merged and clean, while a commit made in it is held only by its own ref
+///   "refs/worktree/keep" (its branch was moved back to main).
+/// - "link": merged and clean, moved to ".moved/wt" with a link left in its place.
 namespace UnsureWorktree {
 
 /// A variable of this process for as long as it lives.
@@ -53,6 +62,16 @@ inline bool plant(TempHome &home, GitFixture &git, const QString &how)
     git.commit(u"repo"_s, u"dir/in.txt"_s, 1700000010);
     home.write(u"repo/out/out.txt"_s, "out");
     git.commit(u"repo"_s, u"out/out.txt"_s, 1700000020);
+    if (how.startsWith(u"submodule"_s)) {
+        git.init(u".lib"_s);
+        git.commit(u".lib"_s, u"l.txt"_s);
+        git(u"repo"_s, {u"-c"_s, u"protocol.file.allow=always"_s, u"submodule"_s, u"add"_s, u"-q"_s, home(u".lib"_s), u"lib"_s});
+        git(u"repo"_s, {u"commit"_s, u"-q"_s, u"-m"_s, u"lib"_s});
+    }
+    if (how == u"ignore-case"_s) {
+        git.commit(u"repo"_s, u"readme.md"_s, 1700000030);
+        git(u"repo"_s, {u"config"_s, u"core.ignoreCase"_s, u"true"_s});
+    }
     const QString wt = home(u"wt"_s);
     const bool detached = how == u"unwalkable"_s || how == u"git-dir"_s;
     if (how == u"ignore-stat"_s)
@@ -83,6 +102,21 @@ inline bool plant(TempHome &home, GitFixture &git, const QString &how)
     } else if (how == u"latin-1"_s) {
         home.write(u".gitconfig"_s, "[core]\n\tquotePath = false\n");
         std::ofstream(latin1File(home)) << "untracked";
+    } else if (how == u"submodule-folder"_s) {
+        ok = QDir(home(u"wt/lib"_s)).isEmpty();
+        home.write(u"wt/lib/notes.txt"_s, "put here by hand");
+    } else if (how == u"submodule-edited"_s) {
+        git(u"wt"_s, {u"-c"_s, u"protocol.file.allow=always"_s, u"submodule"_s, u"update"_s, u"--init"_s, u"-q"_s});
+        home.write(u"wt/lib/l.txt"_s, "edited in the submodule");
+    } else if (how == u"ignore-case"_s) {
+        home.write(u"wt/README.md"_s, "untracked, its name differs in case only");
+    } else if (how == u"own-ref"_s) {
+        git.commit(u"wt"_s, u"b.txt"_s, 1700000100);
+        git(u"wt"_s, {u"update-ref"_s, u"refs/worktree/keep"_s, u"HEAD"_s});
+        git(u"wt"_s, {u"reset"_s, u"-q"_s, u"--hard"_s, u"main"_s});
+    } else if (how == u"link"_s) {
+        ok = QDir().mkpath(home(u".moved"_s)) && QDir().rename(wt, home(u".moved/wt"_s))
+            && QFile::link(home(u".moved/wt"_s), wt);
     }
     return git.ok() && ok;
 }

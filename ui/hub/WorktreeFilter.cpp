@@ -42,7 +42,7 @@ bool settled(const WorktreeInfo &wt)
 
 bool removable(const WorktreeInfo &wt)
 {
-    return settled(wt) && !wt.locked && !Exclusions::isExcluded(wt.path);
+    return settled(wt) && !wt.removalRefused() && !Exclusions::isExcluded(wt.path);
 }
 
 bool needsAttention(const WorktreeInfo &wt)
@@ -134,9 +134,13 @@ QString detail(const WorktreeInfo &wt)
         parts.append(QString::number(wt.hidden) + u" fail disorok daripada git"_s);
     if (wt.unpushed > 0)
         parts.append(QString::number(wt.unpushed) + u" commit belum push"_s);
-    else if (wt.dirty <= 0 && wt.hidden <= 0 && wt.valid && wt.merged)
+    else if (wt.dirty <= 0 && wt.hidden <= 0 && wt.valid && wt.merged && !wt.submodule)
         parts.append(u"dah merge"_s);
+    if (wt.submodule)
+        parts.append(u"ada submodule, git enggan buang"_s);
     // Why a settled row offers no removal.
+    if (wt.link)
+        parts.append(u"folder ini pautan, tak disentuh"_s);
     if (wt.locked)
         parts.append(wt.locked->isEmpty() ? u"dikunci oleh git"_s : u"dikunci oleh git: "_s + *wt.locked);
     return parts.join(u" · "_s);

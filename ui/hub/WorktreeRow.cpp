@@ -122,6 +122,8 @@ void WorktreeRow::set(const WorktreeInfo &wt, bool busy, bool hasEditor)
     const bool removable = WorktreeFilter::removable(wt);
     if (!WorktreeFilter::settled(wt))
         m_remove->setHelp(u"Ada kerja belum selamat, tak boleh dibuang"_s);
+    else if (wt.link)
+        m_remove->setHelp(u"Folder ini pautan, tak boleh dibuang"_s);
     else if (wt.locked)
         m_remove->setHelp(u"Dikunci oleh git, tak boleh dibuang"_s);
     else if (!removable)

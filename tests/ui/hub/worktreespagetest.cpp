@@ -247,6 +247,10 @@ private slots:
     void errorsOfSeveralLinesKeepOneEach();
     void render_data();
     void render();
+    void refusalInTheWindowsLanguage_data();
+    void refusalInTheWindowsLanguage();
+    void reasonsNotToRemoveFitTheRow_data();
+    void reasonsNotToRemoveFitTheRow();
 };
 
 void WorktreesPageTest::emptyAndLoading()
@@ -1127,6 +1131,102 @@ void WorktreesPageTest::render()
         QCOMPARE(row(*page, f.home(u"trees/shop-merged"_s))->detailText(), u"shop · merged · merged"_s);
     }
     shot(QString());
+}
+
+void WorktreesPageTest::refusalInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("expected");
+    const QString ms = u"shop-open: ada fail berubah atau belum commit, git tak buang, tiada apa disentuh"_s;
+    const QString en = u"shop-open: it holds changed or uncommitted files, so git did not remove it; nothing was touched"_s;
+    for (const QSize size : {QSize(1240, 840), QSize(1100, 780)}) {
+        QTest::addRow("ms %dx%d", size.width(), size.height()) << u"ms"_s << size << ms;
+        QTest::addRow("en %dx%d", size.width(), size.height()) << u"en"_s << size << en;
+    }
+}
+
+// git refuses a worktree holding an untracked file: the page says so in the window's language,
+// that nothing was touched, whole, and without git's advice to force it. Set TIDRA_RENDER_DIR to
+// keep the images.
+void WorktreesPageTest::refusalInTheWindowsLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, size);
+    QFETCH(QString, expected);
+    WorktreeFixture f;
+    Lang::shared().setCodeForRun(lang);
+    f.load(f.hub);
+    f.home.write(u"trees/shop-open/untracked.txt"_s, "x");
+    WorktreesPage page(f.hub);
+    page.resize(size.width() - MainWindow::sidebarWidth - 1, size.height());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    f.hub.remove({*std::find_if(f.hub.worktrees().cbegin(), f.hub.worktrees().cend(),
+                                [](const WorktreeInfo &wt) { return wt.name == u"shop-open"_s; })});
+    QTRY_VERIFY_WITH_TIMEOUT(!f.hub.busy(), 30000);
+    settle(page);
+    QVERIFY(QFileInfo::exists(f.home(u"trees/shop-open/untracked.txt"_s)));
+    auto *message = page.findChild<ClampedText *>(u"message"_s);
+    QTRY_VERIFY(message->isVisible() && message->width() > 0);
+    QCOMPARE(message->text(), expected);
+    QVERIFY2(!message->shownLines().join(u' ').contains(u'…'), qPrintable(message->shownLines().join(u" | "_s)));
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(page.grab().save(u"%1/worktrees-refused-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
+}
+
+void WorktreesPageTest::reasonsNotToRemoveFitTheRow_data()
+{
+    render_data();
+}
+
+// A worktree git would refuse for its submodule, and one whose folder is a link: each row says
+// why in full at the narrow window, and neither is offered.
+void WorktreesPageTest::reasonsNotToRemoveFitTheRow()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, size);
+    TempHome home;
+    Lang::shared().setCodeForRun(lang);
+    QList<WorktreeInfo> list;
+    for (const QString &name : {u"webapp-payments-submodule"_s, u"webapp-moved-to-the-other-disk"_s}) {
+        WorktreeInfo wt;
+        wt.name = name;
+        wt.path = home(u"trees/"_s + name);
+        wt.repoName = u"webapp-monorepo"_s;
+        wt.repoPath = home(u"webapp-monorepo"_s);
+        wt.branch = u"feature/checkout-flow-v2"_s;
+        wt.valid = true;
+        wt.merged = true;
+        wt.size = 1000;
+        wt.submodule = name.endsWith(u"submodule"_s);
+        wt.link = !wt.submodule;
+        home.make({u"trees/"_s + name + u'/'});
+        list.append(wt);
+    }
+    HubSnapshot{QDateTime::currentDateTimeUtc(), list, {}}.save();
+    HubState hub(nullptr, 0);
+    WorktreesPage page(hub);
+    page.resize(size.width() - MainWindow::sidebarWidth - 1, size.height());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    settle(page);
+    QVERIFY(bulkButton(page)->isEnabled() == false);
+    const bool en = lang == u"en"_s;
+    const QString repo = u"webapp-monorepo · feature/checkout-flow-v2 · "_s;
+    const QStringList details{repo + (en ? u"holds a submodule, git won't remove it"_s : u"ada submodule, git enggan buang"_s),
+                              repo + (en ? u"merged · this folder is a link, left alone"_s : u"dah merge · folder ini pautan, tak disentuh"_s)};
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        WorktreeRow *r = row(page, list[i].path);
+        QVERIFY(r);
+        QCOMPARE(r->detailText(), details[i]);
+        for (auto *line : r->findChildren<ClampedText *>())
+            QVERIFY2(!line->shownLines().join(u' ').contains(u'…'), qPrintable(line->shownLines().join(u" | "_s)));
+        QVERIFY(!r->removeButton()->isEnabled());
+    }
+    QCOMPARE(row(page, list[1].path)->removeButton()->help(), u"Folder ini pautan, tak boleh dibuang"_s);
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty())
+        QVERIFY(page.grab().save(u"%1/worktrees-reasons-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
 }
 
 TIDRA_TEST_MAIN(WorktreesPageTest)

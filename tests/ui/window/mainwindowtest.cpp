@@ -1,5 +1,6 @@
 // The main window's shell: page routing, floating layers, the clean confirmation, the error
 // alert and the rebuild on a change of language.
+#include "GitFixture.h"
 #include "MeasureHooks.h"
 #include "TempHome.h"
 #include "TestMain.h"
@@ -153,6 +154,8 @@ private slots:
     void cleaningOverlayThenErrorAlert();
     void alertCountsWhatItLeavesOut_data();
     void alertCountsWhatItLeavesOut();
+    void refusedWorktreeInTheWindowsLanguage_data();
+    void refusedWorktreeInTheWindowsLanguage();
     void cleanSheetSlot_data();
     void cleanSheetSlot();
     void keysDuringCleanupChangeNothing();
@@ -424,6 +427,66 @@ void MainWindowTest::alertCountsWhatItLeavesOut()
         QPainter(&shot).drawPixmap((shot.width() - alert.width()) / 2, (shot.height() - alert.height()) / 2, alert);
         QDir().mkpath(dir);
         QVERIFY(shot.save(u"%1/alert-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
+    }
+}
+
+void MainWindowTest::refusedWorktreeInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("expected");
+    for (const QSize size : {MainWindow::defaultSize, MainWindow::minimumContent}) {
+        QTest::addRow("ms %dx%d", size.width(), size.height())
+            << u"ms"_s << size << u"wt: ada fail berubah atau belum commit, git tak buang, tiada apa disentuh"_s;
+        QTest::addRow("en %dx%d", size.width(), size.height())
+            << u"en"_s << size << u"wt: it holds changed or uncommitted files, so git did not remove it; nothing was touched"_s;
+    }
+}
+
+// A worktree that git refuses to remove (a file added since the scan): the alert says so in the
+// window's language, that nothing was touched, without git's advice to force it. Set
+// TIDRA_RENDER_DIR to keep the window with its alert.
+void MainWindowTest::refusedWorktreeInTheWindowsLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QSize, size);
+    QFETCH(QString, expected);
+    Fixture f;
+    GitFixture git(f.home);
+    git.init(u"repo"_s);
+    git.commit(u"repo"_s, u"a.txt"_s);
+    git(u"repo"_s, {u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"topic"_s, f.home(u"wt"_s)});
+    QVERIFY(git.ok());
+    CleanItem item;
+    item.name = u"wt"_s;
+    item.path = f.home(u"wt"_s);
+    item.size = 1000;
+    item.safety = Safety::Safe;
+    item.selected = true;
+    item.action = CleanAction::worktree(f.home(u"repo"_s));
+    ScanSnapshot snap;
+    snap.date = QDateTime::currentDateTimeUtc();
+    snap.items.insert(u"worktree"_s, {item});
+    snap.save();
+    f.state.loadCache();
+    f.home.write(u"wt/notes.txt"_s, "written after the scan");
+    Lang::shared().setCodeForRun(lang);
+    MainWindow w(f.env);
+    w.resize(size);
+    showWindow(w);
+
+    f.state.clean(u"worktree"_s, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.state.cleaning(), 30000);
+    QTRY_VERIFY(w.errorAlert());
+    QCOMPARE(w.errorAlert()->informativeText(), expected);
+    QVERIFY(QFileInfo::exists(f.home(u"wt/notes.txt"_s)));
+    if (const QString dir = qEnvironmentVariable("TIDRA_RENDER_DIR"); !dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        QImage shot = w.grab().toImage();
+        const QPixmap alert = w.errorAlert()->grab();
+        QPainter(&shot).drawPixmap((shot.width() - alert.width()) / 2, (shot.height() - alert.height()) / 2, alert);
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(u"%1/alert-refused-%2-%3x%4.png"_s.arg(dir, lang).arg(size.width()).arg(size.height())));
     }
 }
 
