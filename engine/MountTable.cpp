@@ -1,8 +1,15 @@
 #include "engine/MountTable.h"
 
-#include "engine/SmallFile.h"
-
 #include <QFile>
+#include <QMutex>
+
+#ifdef Q_OS_LINUX
+#include <cerrno>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 #ifdef Q_OS_MACOS
 #include <sys/mount.h>
@@ -69,6 +76,50 @@ std::optional<QStringList> parse(const QByteArray &table)
     }
     return points;
 }
+// The table as last read through `fd`, an open /proc/self/mountinfo: the system marks it with
+// POLLPRI whenever something is mounted or unmounted in this process's namespace, so it is read
+// again only then.
+struct Kept {
+    QMutex lock;
+    int fd = -1;
+    std::optional<QStringList> points;
+};
+
+Kept &kept()
+{
+    static Kept k;
+    return k;
+}
+
+/// The whole table through `fd`, from its start; nothing when it cannot be read or is too long.
+std::optional<QByteArray> readAll(int fd)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return std::nullopt;
+    QByteArray table;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return table;
+        if (table.size() + n > s_tableLimit)
+            return std::nullopt;
+        table.append(chunk, n);
+    }
+}
+
+std::optional<QStringList> readPoints(int fd)
+{
+    const std::optional<QByteArray> table = readAll(fd);
+    // Even a bare container has its root mounted: an empty table is one not read.
+    if (!table || table->isEmpty())
+        return std::nullopt;
+    return parse(*table);
+}
 #endif
 
 } // namespace
@@ -76,14 +127,26 @@ std::optional<QStringList> parse(const QByteArray &table)
 std::optional<QStringList> points()
 {
 #if defined(Q_OS_LINUX)
-    // The calling thread's own view: a thread may have a mount namespace of its own.
-    std::optional<QByteArray> table = SmallFile::read(u"/proc/thread-self/mountinfo"_s, s_tableLimit);
-    if (!table)
-        table = SmallFile::read(u"/proc/self/mountinfo"_s, s_tableLimit);
-    // Even a bare container has its root mounted: an empty table is one not read.
-    if (!table || table->isEmpty())
-        return std::nullopt;
-    return parse(*table);
+    Kept &k = kept();
+    QMutexLocker locker(&k.lock);
+    if (k.fd < 0) {
+        // Kept open for the process's life; a proc file, so reading it never waits on anyone.
+        k.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        if (k.fd < 0)
+            return std::nullopt;
+        k.points = readPoints(k.fd);
+        return k.points;
+    }
+    pollfd changed{k.fd, POLLPRI, 0};
+    int ready;
+    do
+        ready = ::poll(&changed, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    // A change seen, a poll that failed, or a table not read last time: read it now. A mount made
+    // after this look is seen by the next one.
+    if (ready != 0 || !k.points)
+        k.points = readPoints(k.fd);
+    return k.points;
 #elif defined(Q_OS_MACOS)
     // getmntinfo() keeps its answer in a buffer shared by every thread; getfsstat fills our own.
     // MNT_NOWAIT: the figures cached by the system, so a hung network volume cannot stall us.
@@ -105,6 +168,18 @@ std::optional<QStringList> points()
     return std::nullopt;
 #else
     return std::nullopt;
+#endif
+}
+
+void forget()
+{
+#ifdef Q_OS_LINUX
+    Kept &k = kept();
+    QMutexLocker locker(&k.lock);
+    if (k.fd >= 0)
+        ::close(k.fd);
+    k.fd = -1;
+    k.points.reset();
 #endif
 }
 

@@ -10,7 +10,11 @@
 namespace MountTable {
 
 /// Every mount point, as the system spells it (absolute, with its links resolved), or nothing when
-/// the table cannot be read whole: then no one can tell whether a folder holds one.
+/// the table cannot be read whole: then no one can tell whether a folder holds one. On Linux the
+/// table is read again only once the system says it changed, so asking before every removal of a
+/// long clean-up costs one system call.
 std::optional<QStringList> points();
+/// Drops the table kept since the last read (tests that make it unreadable).
+void forget();
 
 }

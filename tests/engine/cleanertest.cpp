@@ -9,6 +9,7 @@
 #include "engine/Exclusions.h"
 #include "engine/Git.h"
 #include "engine/Paths.h"
+#include "engine/MountTable.h"
 #include "engine/Removal.h"
 #include "engine/RemovalNotice.h"
 #include "engine/Shell.h"
@@ -132,6 +133,7 @@ private slots:
     void refusesWhatHoldsAMount_data();
     void refusesWhatHoldsAMount();
     void refusedWhenMountsCannotBeRead();
+    void mountsMadeAfterTheTableWasRead();
     void refusesAWorktreeHoldingAMount_data();
     void refusesAWorktreeHoldingAMount();
     void leavesAMountMadeWhileRemoving_data();
@@ -964,11 +966,33 @@ void CleanerTest::refusedWhenMountsCannotBeRead()
         const TestMount noProc(u"/proc"_s, QString(), "tmpfs");   // the table lives there
         if (noProc.unavailable())
             QSKIP(qPrintable(*noProc.unavailable()));
+        MountTable::forget();   // the table kept open since an earlier read would still answer
         const Cleaner::Outcome outcome = Cleaner::attempt(item(u"Item"_s, home(u"box"_s), CleanAction::del()), false);
         QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
         QCOMPARE(outcome.message, u"Item: jadual sistem fail yang dipasang tak dapat dibaca, tiada apa disentuh"_s);
     }
     QVERIFY(QFileInfo::exists(home(u"box/a"_s)));
+}
+
+// The table is kept between removals and read again when the system says it changed: a mount
+// made after one removal is seen by the next, and one taken away no longer refuses anything.
+void CleanerTest::mountsMadeAfterTheTableWasRead()
+{
+    TempHome home({u"a/x"_s, u"b/y"_s, u"c/z"_s});
+    QCOMPARE(Cleaner::attempt(item(u"a"_s, home(u"a"_s), CleanAction::del()), false).kind, Cleaner::Outcome::Done);
+    QTemporaryDir outer;
+    fillOutside(outer.path());
+    {
+        const TestMount mount(home(u"b"_s), outer.path());
+        if (mount.unavailable())
+            QSKIP(qPrintable(*mount.unavailable()));
+        const Cleaner::Outcome outcome = Cleaner::attempt(item(u"b"_s, home(u"b"_s), CleanAction::del()), false);
+        QCOMPARE(outcome.kind, Cleaner::Outcome::Failed);
+        QCOMPARE(outcome.message, mountMessage(u"b"_s, home(u"b"_s)));
+    }
+    QVERIFY(QFileInfo::exists(outer.filePath(u"data/deep/set.csv"_s)));
+    QCOMPARE(Cleaner::attempt(item(u"b"_s, home(u"b"_s), CleanAction::del()), false).kind, Cleaner::Outcome::Done);
+    QVERIFY(!present(home(u"b"_s)));
 }
 
 void CleanerTest::refusesAWorktreeHoldingAMount_data()
