@@ -484,9 +484,18 @@ void AppState::forgetRemoved(const QStringList &paths)
 
 void AppState::takeRefusal(const QString &path)
 {
+    // A refusal of the cleaner names the item's own path; one of the worktree page may spell a
+    // worktree otherwise (through a linked repository or home). Only the few worktrees are
+    // resolved to tell: a clean-up refused item after item never resolves a whole list each time.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const auto refused = [&](const CleanItem &item) {
+        return item.path == path
+            || (item.action.kind == CleanAction::Worktree && !real.isEmpty()
+                && QFileInfo(item.path).canonicalFilePath() == real);
+    };
     for (CleanCategory &c : m_categories) {
         for (CleanItem &item : c.items) {
-            if (!Paths::samePlace(item.path, path))
+            if (!refused(item))
                 continue;
             // Off the list of what a clean-up takes at once, before git has been asked again.
             if (std::exchange(item.selected, false)) {

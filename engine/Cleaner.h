@@ -32,14 +32,15 @@ struct Outcome {
 /// (PathGuard), one the user marked never to be touched (Exclusions, read at this moment), or one
 /// with another file system mounted at or under it (or when the mount table cannot be read). A
 /// worktree is checked again against git right before git removes it, under one lock that every
-/// worktree removal of the process takes: git must still list it, not have locked it, and its
-/// HEAD must hold no commit that no branch or remote-tracking branch reaches; so of two removals
-/// of one worktree, the later finds it gone. The size-cache entries of the item go after every
-/// attempt that got as far as acting, since a failure may come after part of it was removed.
-/// What went (or was already gone) is announced through RemovalNotice, and so is a refusal of
-/// the path guard, the worktree check or git, so that no state keeps offering the item as it was. Emptying the user's Trash
-/// takes what `trashHeld` lists when given (what it held when a run of removals began, so that
-/// nothing the run moved there goes with it), else what it holds now.
+/// worktree removal of the process takes: its folder must be no link, git must still list it and
+/// not have locked it, no commit may be held only by its HEAD or its own refs, and it may hold no
+/// checked-out submodule and no file hidden from git; so of two removals of one worktree, the
+/// later finds it gone. The size-cache entries of the item go after every attempt that got as far
+/// as acting, since a failure may come after part of it was removed. What went (or was already
+/// gone) is announced through RemovalNotice, and so is a refusal of the path guard, the mount
+/// check, the worktree check or git, so that no state keeps offering the item as it was. Emptying
+/// the user's Trash takes what `trashHeld` lists when given (what it held when a run of removals
+/// began, so that nothing the run moved there goes with it), else what it holds now.
 Outcome attempt(const CleanItem &item, bool toTrash, const Removal::TrashContents *trashHeld = nullptr);
 /// `attempt`, with the message as the answer: nothing on complete success.
 std::optional<QString> perform(const CleanItem &item, bool toTrash);

@@ -1,5 +1,7 @@
 #include "engine/MountTable.h"
 
+#include "engine/SmallFile.h"
+
 #include <QFile>
 #include <QMutex>
 
@@ -91,30 +93,11 @@ Kept &kept()
     return k;
 }
 
-/// The whole table through `fd`, from its start; nothing when it cannot be read or is too long.
-std::optional<QByteArray> readAll(int fd)
-{
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return std::nullopt;
-    QByteArray table;
-    char chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return table;
-        if (table.size() + n > s_tableLimit)
-            return std::nullopt;
-        table.append(chunk, n);
-    }
-}
-
 std::optional<QStringList> readPoints(int fd)
 {
-    const std::optional<QByteArray> table = readAll(fd);
+    // From its start: the same open file serves every read.
+    const std::optional<QByteArray> table =
+        ::lseek(fd, 0, SEEK_SET) == 0 ? SmallFile::readOpen(fd, s_tableLimit) : std::nullopt;
     // Even a bare container has its root mounted: an empty table is one not read.
     if (!table || table->isEmpty())
         return std::nullopt;

@@ -26,8 +26,13 @@ std::optional<QByteArray> read(const QString &path, qint64 limit)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit)
         return std::nullopt;
 
+    return readOpen(fd, limit, st.st_size);
+}
+
+std::optional<QByteArray> readOpen(int fd, qint64 limit, qint64 expected)
+{
     QByteArray bytes;
-    bytes.reserve(qsizetype(st.st_size));
+    bytes.reserve(qsizetype(qBound<qint64>(0, expected, limit)));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);

@@ -18,5 +18,8 @@ inline constexpr qint64 manifestLimit = 32 * 1024 * 1024;
 /// for reading, so nothing waits on a writer or reads without end; a larger file, or one that
 /// grows past `limit` while it is read, counts as unreadable.
 std::optional<QByteArray> read(const QString &path, qint64 limit = manifestLimit);
+/// The rest of the file open at `fd`, from where it stands; nothing on a read error or past
+/// `limit` bytes. The caller has made sure `fd` is a file whose reads end.
+std::optional<QByteArray> readOpen(int fd, qint64 limit, qint64 expected = 0);
 
 }
